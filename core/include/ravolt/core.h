@@ -1,0 +1,92 @@
+// The calculation core: turns a slider position and a tempo text into every
+// text the window shows as a result. Pure functions over the standard library;
+// nothing here keeps state, throws, or reads the process locale.
+//
+// Contract
+// --------
+// Texts are UTF-8. The decimal separator comes from the caller's NumberFormat
+// and may be longer than one byte (an empty one allows no fraction at all).
+//
+// NumberToText(value)
+//   Exactly C's "%.15G" in the "C" locale, with the separator swapped in:
+//   at most 15 significant digits, rounded to nearest; trailing fractional
+//   zeros and a bare separator dropped; a leading "0" before the separator
+//   below 1; "-" for negatives, never "+", never digit grouping. The
+//   exponent form "<mantissa>E<sign><at least two digits>" is used when the
+//   decimal exponent after rounding is below -4 or at least 15:
+//   999999999999999.5 -> "1E+15", 0.00001 -> "1E-05". Zero of either sign
+//   is "0". Infinities and NaNs read "INF", "-INF", "NAN", "-NAN".
+//
+// TextToNumber(text)
+//   Accepts, after dropping spaces and tabs at either end,
+//     [+|-] digits [sep [digits]] [(e|E) [+|-] digits]
+//   or [+|-] sep digits [exponent], over ASCII digits only: at least one
+//   mantissa digit is required ("1." and ".5" are numbers, "." is not).
+//   Everything else fails: inner blanks, a second sign, the other separator,
+//   hex prefixes, "inf", "nan", grouping characters. A value beyond the range
+//   of a double fails; one too small for it reads as the nearest double
+//   (a subnormal, or zero with the text's sign) and does not fail.
+//
+// ComputeDisplay(position, tempoText)
+//   rate = position / 10. The tip text is NumberToText(rate) + "x" and the
+//   caption "Rate: " + that; both are always produced. An empty tempo text
+//   gives Clear; one that TextToNumber rejects gives Keep. Otherwise each
+//   row's figure is rate * ((bpm / 60) * (n / 4)) in double precision, and the
+//   result is Replace with "Ravolt:" followed by one line per row,
+//   "<label><NumberToText(figure)>", joined by single line feeds with none at
+//   the end. A figure that is not finite gives Keep instead.
+//   The call allocates only the storage of the three strings it returns.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ravolt {
+
+struct NumberFormat {
+    std::string decimalSeparator = "."; // the locale's separator, UTF-8
+};
+
+enum class ResultKind { Clear, Replace, Keep };
+
+struct ResultOutcome {
+    ResultKind kind;
+    std::string text; // set for Replace only
+};
+
+struct DisplayUpdate {
+    std::string sliderTipText;
+    std::string rateCaption;
+    ResultOutcome result;
+};
+
+struct NoteDivision {
+    double n;
+    std::string_view label;
+};
+
+// The rows of the result, in display order. "32th" is the program's own
+// wording and stays as it is.
+inline constexpr std::array<NoteDivision, 7> SubdivisionTable{{
+    {4, "4th notes: "},
+    {8, "8th notes: "},
+    {12, "12th notes: "},
+    {16, "16th notes: "},
+    {24, "24th notes: "},
+    {32, "32th notes: "},
+    {64, "64th notes: "},
+}};
+
+inline constexpr std::string_view ResultHeading = "Ravolt:";
+inline constexpr std::string_view RateCaptionPrefix = "Rate: ";
+inline constexpr std::string_view RateSuffix = "x";
+
+std::string NumberToText(double value, const NumberFormat& format = {});
+std::optional<double> TextToNumber(std::string_view text, const NumberFormat& format = {});
+DisplayUpdate ComputeDisplay(std::int32_t position, std::string_view tempoText,
+                             const NumberFormat& format = {});
+
+} // namespace ravolt
