@@ -1,0 +1,46 @@
+// Small helpers shared by the window tests: finding the controls a user sees,
+// showing the window the way the program does, and the slider's hot spots.
+#pragma once
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "form1.h"
+#include "ravolt/core.h"
+#include "tip_slider.h"
+
+namespace support {
+
+// Shows the window, waits until it can take input, and checks that the tempo
+// box holds the focus, as it does when the program starts.
+inline bool ShowAndActivate(Form1& form)
+{
+    form.show();
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form))
+        return false;
+    return QTest::qWaitFor([&] { return form.txt_BPM->hasFocus(); });
+}
+
+inline QPoint ThumbCentre(const TipSlider* slider) { return slider->thumbRect().center(); }
+
+// A point on the track right of the thumb: a click there pages up.
+inline QPoint TrackRightOfThumb(const TipSlider* slider)
+{
+    const QRect thumb = slider->thumbRect();
+    return {(thumb.right() + slider->width()) / 2, thumb.center().y()};
+}
+
+// What the core says the result label should read for these inputs.
+inline QString CoreResult(int position, const QString& tempo, const QString& separator = QStringLiteral("."))
+{
+    const auto update = ravolt::ComputeDisplay(position, tempo.toStdString(), {separator.toStdString()});
+    return QString::fromStdString(update.result.text);
+}
+
+inline const char* kResultFor120 = "Ravolt:\n4th notes: 2\n8th notes: 4\n12th notes: 6\n"
+                                   "16th notes: 8\n24th notes: 12\n32th notes: 16\n64th notes: 32";
+
+} // namespace support

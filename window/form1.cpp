@@ -1,0 +1,235 @@
+#include "form1.h"
+
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+
+#include "layout.h"
+#include "tip_slider.h"
+
+using namespace ravolt::layout;
+
+namespace {
+
+QFont FontFor(Font font)
+{
+    // Sized in pixels at the design's 96 dpi, so text keeps step with the
+    // geometry whatever dpi the screen reports; high-DPI scaling then
+    // enlarges both together. Liberation Sans has the metrics of both
+    // designed faces and stands in where they are missing.
+    QFont f;
+    switch (font) {
+    case Font::Own:
+        break;
+    case Font::Default:
+    case Font::DefaultBold:
+        f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
+        f.setPixelSize(11); // 8.25 pt
+        f.setBold(font == Font::DefaultBold);
+        break;
+    case Font::Heading:
+        f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+        f.setPixelSize(27); // 20.25 pt
+        f.setBold(true);
+        break;
+    }
+    return f;
+}
+
+void ApplyLook(QWidget* w, const Element& e)
+{
+    if (e.font != Font::Own)
+        w->setFont(FontFor(e.font));
+    QPalette p = w->palette();
+    const bool isEdit = qobject_cast<QLineEdit*>(w) != nullptr;
+    if (e.back) {
+        // A button fills its background from the Button role, not Window.
+        for (auto role : {isEdit ? QPalette::Base : QPalette::Window, QPalette::Button})
+            p.setColor(role, QColor::fromRgb(e.back));
+        w->setAutoFillBackground(!isEdit);
+    }
+    if (e.fore) {
+        for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            p.setColor(role, QColor::fromRgb(e.fore));
+    }
+    w->setPalette(p);
+    if (e.text)
+        w->setProperty("text", QString::fromLatin1(e.text));
+}
+
+void SetCaption(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->adjustSize(); // labels size themselves to their text
+}
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+const Element& Painted(const char* name)
+{
+    for (const Element& e : kElements) {
+        if (qstrcmp(e.name, name) == 0)
+            return e;
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace
+
+Form1::Form1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint)
+{
+    m_format.decimalSeparator = QLocale::system().decimalPoint().toStdString();
+    createControls();
+    placeControls();
+    connectControls();
+    Form1_Load();
+}
+
+void Form1::createControls()
+{
+    txt_BPM = new QLineEdit(this);
+    Check1 = new QCheckBox(this);
+    Slider1 = new TipSlider(this);
+    Label1 = new QLabel(this);
+    Label2 = new QLabel(this);
+    Label3 = new QLabel(this);
+    Label4 = new QLabel(this);
+    Label5 = new QLabel(this);
+}
+
+void Form1::placeControls()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Ravolt"));
+    setWindowIcon(QIcon(QStringLiteral(":/ravolt/ravolt.svg")));
+    setFixedSize(Px(kClientWidth), Px(kClientHeight));
+    setFont(FontFor(Font::Default));
+
+    for (QLabel* label : {Label1, Label2, Label3, Label4, Label5})
+        label->setTextFormat(Qt::PlainText);
+
+    // Back to front, so that each raise() puts an element above those behind.
+    for (auto e = kElements.rbegin(); e != kElements.rend(); ++e) {
+        if (!e->widget)
+            continue; // painted by paintEvent, beneath every child
+        QWidget* w = e->widget(*this);
+        w->setObjectName(QLatin1String(e->name));
+        w->setGeometry(Px(e->at.x), Px(e->at.y), Px(e->size.x), Px(e->size.y));
+        ApplyLook(w, *e);
+        if (auto* label = qobject_cast<QLabel*>(w))
+            label->adjustSize();
+        w->raise();
+    }
+
+    txt_BPM->setAlignment(Qt::AlignCenter);
+    txt_BPM->setMaxLength(6);
+
+    Check1->setChecked(true);
+
+    Slider1->setRange(1, 20);
+    Slider1->setValue(10);
+    Slider1->setSingleStep(1);
+    Slider1->setPageStep(5);
+    Slider1->setTickPosition(QSlider::TicksBelow);
+    Slider1->setTickInterval(1);
+
+    setTabOrder(txt_BPM, Slider1);
+    setTabOrder(Slider1, Check1);
+}
+
+void Form1::connectControls()
+{
+    connect(txt_BPM, &QLineEdit::textChanged, this, &Form1::txt_BPM_Change);
+    txt_BPM->installEventFilter(this);
+    connect(Check1, &QCheckBox::clicked, this, &Form1::Check1_Click);
+    connect(Slider1, &TipSlider::Scroll, this, &Form1::Slider1_Scroll);
+    connect(Slider1, &TipSlider::Change, this, &Form1::Slider1_Change);
+    connect(Slider1, &TipSlider::GotFocus, this, &Form1::Slider1_GotFocus);
+}
+
+void Form1::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgb(kWindowColour));
+
+    // The band's border lies inside its rectangle, so of the whole shape
+    // only the fill and the lower edge fall inside the window.
+    const Element& band = Painted("Shape1");
+    const QRect outer(Px(band.at.x), Px(band.at.y), Px(band.size.x), Px(band.size.y));
+    painter.fillRect(outer, QColor::fromRgb(band.border));
+    const int b = band.penPixels;
+    painter.fillRect(outer.adjusted(b, b, -b, -b), QColor::fromRgb(band.back));
+
+    // Horizontal lines as filled rows of pixels, centred on their coordinate
+    // like a pen, so they stay crisp at every scale.
+    for (const char* name : {"Line1", "Line2"}) {
+        const Element& line = Painted(name);
+        const int x1 = Px(line.at.x);
+        const int x2 = Px(line.to.x);
+        const int y = Px(line.at.y) - line.penPixels / 2;
+        painter.fillRect(QRect(x1, y, x2 - x1, line.penPixels), QColor::fromRgb(line.fore));
+    }
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txt_BPM && event->type() == QEvent::FocusIn) {
+        // Coming back to the window, or out of a popup, restores the focus
+        // the user left; it is not a new arrival in the box.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            txt_BPM_GotFocus();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::Ravolt()
+{
+    const QByteArray tempo = txt_BPM->text().toUtf8();
+    const auto update = ravolt::ComputeDisplay(
+        Slider1->value(), std::string_view(tempo.constData(), static_cast<std::size_t>(tempo.size())),
+        m_format);
+
+    Slider1->setTipText(FromUtf8(update.sliderTipText));
+    SetCaption(Label4, FromUtf8(update.rateCaption));
+    switch (update.result.kind) {
+    case ravolt::ResultKind::Clear:
+        SetCaption(Label1, QString());
+        break;
+    case ravolt::ResultKind::Replace:
+        SetCaption(Label1, FromUtf8(update.result.text));
+        break;
+    case ravolt::ResultKind::Keep:
+        break;
+    }
+    emit recomputed();
+}
+
+void Form1::Form1_Load() { Ravolt(); }
+
+void Form1::txt_BPM_Change()
+{
+    Ravolt();
+    if (Check1->isChecked())
+        Slider1->setValue(10);
+}
+
+void Form1::txt_BPM_GotFocus() { txt_BPM->setSelection(0, static_cast<int>(txt_BPM->text().size())); }
+
+void Form1::Check1_Click() { txt_BPM->setFocus(); }
+
+void Form1::Slider1_Scroll() { Ravolt(); }
+
+void Form1::Slider1_Change() { Ravolt(); }
+
+void Form1::Slider1_GotFocus() { txt_BPM->setFocus(); }

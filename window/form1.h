@@ -1,0 +1,65 @@
+// The one window.
+//
+// Input flows one way. Every edit of txt_BPM (typed, deleted, pasted, cut)
+// and every move of Slider1 calls Ravolt(), which reads the two controls,
+// hands the slider position and the tempo text to ravolt::ComputeDisplay, and
+// writes what comes back: the tip text to Slider1, the rate caption to Label4
+// and the result to Label1 (emptied, replaced, or left as it was). The
+// controls are the only state; nothing is cached between recomputes.
+//
+// With Check1 ("Reset") checked, an edit of the tempo then puts the slider
+// back to 10, whose own change runs Ravolt() once more, nested, at rate 1.
+//
+// Keyboard focus lives in txt_BPM: the slider and the check box hand it back.
+// Shape1, Line1 and Line2 are drawn by the window itself, beneath the labels.
+#pragma once
+
+#include <QWidget>
+
+#include "ravolt/core.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class TipSlider;
+
+class Form1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Form1(QWidget* parent = nullptr);
+
+    QLineEdit* txt_BPM = nullptr;
+    QCheckBox* Check1 = nullptr;
+    TipSlider* Slider1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+
+    void Ravolt();
+
+signals:
+    // After every recompute, for whoever watches the window work.
+    void recomputed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void placeControls();
+    void connectControls();
+
+    void Form1_Load();
+    void txt_BPM_Change();
+    void txt_BPM_GotFocus();
+    void Check1_Click();
+    void Slider1_Scroll();
+    void Slider1_Change();
+    void Slider1_GotFocus();
+
+    ravolt::NumberFormat m_format;
+};

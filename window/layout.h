@@ -1,0 +1,82 @@
+// Everything about how the window looks when it is created, one row per
+// element, front to back, in the units of its design: twips (15 to a pixel at
+// 96 dpi) for places and sizes, pixels for line widths, RGB bytes for colours.
+#pragma once
+
+#include <QRgb>
+
+#include <array>
+
+#include "form1.h"
+
+namespace ravolt::layout {
+
+constexpr int kTwipsPerPixel = 15;
+
+// The one conversion from twips to logical pixels, to the nearest pixel.
+constexpr int Px(int twips)
+{
+    const int half = kTwipsPerPixel / 2;
+    return twips >= 0 ? (twips + half) / kTwipsPerPixel : -((-twips + half) / kTwipsPerPixel);
+}
+
+constexpr int kClientWidth = 4005;
+constexpr int kClientHeight = 3825;
+constexpr QRgb kWindowColour = qRgb(241, 205, 0);
+
+enum class Font {
+    Own,         // the control's own
+    Default,     // "MS Sans Serif" 8.25 pt
+    DefaultBold, // the same, bold
+    Heading,     // "Arial" 20.25 pt bold
+};
+
+struct Twips {
+    int x = 0;
+    int y = 0;
+};
+
+struct Element {
+    const char* name;
+    QWidget* (*widget)(Form1&) = nullptr; // none for what the window paints
+    Twips at = {};                           // left, top; a line's start
+    Twips size = {};                         // width, height
+    Twips to = {};                           // a line's end
+    QRgb back = 0;                        // 0: transparent, or the control's own
+    QRgb fore = 0;                        // text, or a line's colour
+    QRgb border = 0;
+    int penPixels = 0; // width of a line or a border
+    Font font = Font::Own;
+    const char* text = nullptr;
+};
+
+template <auto Member> QWidget* Child(Form1& form) { return form.*Member; }
+
+constexpr QRgb kMaroon = qRgb(128, 0, 0);
+constexpr QRgb kRed = qRgb(192, 0, 0);
+
+inline constexpr std::array<Element, 11> kElements{{
+    {.name = "Check1", .widget = Child<&Form1::Check1>, .at = {240, 1440}, .size = {735, 195},
+     .back = kWindowColour, .fore = kMaroon, .font = Font::Default, .text = "Reset"},
+    {.name = "Slider1", .widget = Child<&Form1::Slider1>, .at = {1080, 1200}, .size = {2655, 480}},
+    {.name = "txt_BPM", .widget = Child<&Form1::txt_BPM>, .at = {1080, 720}, .size = {2655, 285},
+     .back = qRgb(255, 128, 0), .fore = qRgb(255, 255, 0), .font = Font::DefaultBold, .text = ""},
+    {.name = "Line2", .at = {-240, 3570}, .to = {4200, 3570}, .fore = qRgb(255, 224, 81),
+     .penPixels = 1},
+    {.name = "Line1", .at = {-120, 1800}, .to = {4320, 1800}, .fore = qRgb(255, 255, 0),
+     .penPixels = 2},
+    {.name = "Label5", .widget = Child<&Form1::Label5>, .at = {2775, 3600}, .size = {1170, 195},
+     .fore = kMaroon, .font = Font::Default, .text = "Ravolt team"},
+    {.name = "Label4", .widget = Child<&Form1::Label4>, .at = {240, 1200}, .size = {390, 195},
+     .fore = kMaroon, .font = Font::Default, .text = "Rate:"},
+    {.name = "Label3", .widget = Child<&Form1::Label3>, .at = {322, 60}, .size = {3360, 480},
+     .fore = kRed, .font = Font::Heading, .text = "Ravolt"},
+    {.name = "Shape1", .at = {-360, -240}, .size = {5415, 855}, .back = qRgb(255, 255, 0),
+     .border = qRgb(255, 0, 0), .penPixels = 2},
+    {.name = "Label2", .widget = Child<&Form1::Label2>, .at = {240, 720}, .size = {435, 195},
+     .fore = kMaroon, .font = Font::Default, .text = "BPM: "},
+    {.name = "Label1", .widget = Child<&Form1::Label1>, .at = {240, 1920}, .size = {435, 195},
+     .fore = kRed, .font = Font::DefaultBold, .text = "Ravolt:"},
+}};
+
+} // namespace ravolt::layout

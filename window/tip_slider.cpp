@@ -1,0 +1,85 @@
+#include "tip_slider.h"
+
+#include <QLabel>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+TipSlider::TipSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent)
+{
+    connect(this, &QSlider::valueChanged, this, &TipSlider::onValueChanged);
+    connect(this, &QSlider::sliderPressed, this, &TipSlider::onPressed);
+    connect(this, &QSlider::sliderReleased, this, &TipSlider::onReleased);
+    connect(this, &QSlider::sliderMoved, this, [this] {
+        if (isTipShowing())
+            placeTip();
+    });
+}
+
+void TipSlider::setTipText(const QString& text)
+{
+    m_tipText = text;
+    if (m_tip && m_tip->isVisible()) {
+        m_tip->setText(text);
+        placeTip();
+    }
+}
+
+bool TipSlider::isTipShowing() const { return m_tip && m_tip->isVisible(); }
+
+QRect TipSlider::thumbRect() const
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+}
+
+void TipSlider::focusInEvent(QFocusEvent* event)
+{
+    QSlider::focusInEvent(event);
+    emit GotFocus();
+}
+
+// With tracking on, the value follows the thumb during a drag; and unlike
+// sliderMoved, valueChanged comes after value() already holds the new
+// position, which is what a listener reads.
+void TipSlider::onValueChanged()
+{
+    if (isSliderDown())
+        emit Scroll();
+    else
+        emit Change();
+}
+
+void TipSlider::onPressed()
+{
+    m_valueAtPress = value();
+    if (!m_tip) {
+        m_tip = new QLabel(this, Qt::ToolTip);
+        m_tip->setObjectName(QStringLiteral("tip"));
+        m_tip->setForegroundRole(QPalette::ToolTipText);
+        m_tip->setBackgroundRole(QPalette::ToolTipBase);
+        m_tip->setAutoFillBackground(true);
+        m_tip->setMargin(2);
+        m_tip->setFrameStyle(QFrame::Box | QFrame::Plain);
+    }
+    m_tip->setText(m_tipText);
+    placeTip();
+    m_tip->show();
+}
+
+void TipSlider::onReleased()
+{
+    if (m_tip)
+        m_tip->hide();
+    if (value() != m_valueAtPress)
+        emit Change();
+}
+
+// Above the thumb, centred on it, like a tool tip that follows the pointer.
+void TipSlider::placeTip()
+{
+    m_tip->adjustSize();
+    const QRect thumb = thumbRect();
+    const QPoint anchor = mapToGlobal(QPoint(thumb.center().x(), thumb.top()));
+    m_tip->move(anchor.x() - m_tip->width() / 2, anchor.y() - m_tip->height() - 2);
+}

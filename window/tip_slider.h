@@ -1,0 +1,46 @@
+// A horizontal QSlider that behaves as the window's rate control expects:
+//  - Scroll() on every move of the thumb while the user drags it;
+//  - Change() on every other change of the value (a track click, the wheel,
+//    a write from the program) and once when a drag that moved it ends;
+//  - GotFocus() whenever it receives the keyboard focus;
+//  - a tip text, written by its owner, shown beside the thumb for as long as
+//    the thumb is held and kept next to it as it moves.
+#pragma once
+
+#include <QSlider>
+#include <QString>
+
+class QLabel;
+
+class TipSlider : public QSlider {
+    Q_OBJECT
+    Q_PROPERTY(QString tipText READ tipText WRITE setTipText)
+
+public:
+    explicit TipSlider(QWidget* parent = nullptr);
+
+    QString tipText() const { return m_tipText; }
+    void setTipText(const QString& text);
+    bool isTipShowing() const;
+
+    // Where the style draws the thumb, in the slider's coordinates.
+    QRect thumbRect() const;
+
+signals:
+    void Scroll();
+    void Change();
+    void GotFocus();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void onValueChanged();
+    void onPressed();
+    void onReleased();
+    void placeTip();
+
+    QString m_tipText;
+    QLabel* m_tip = nullptr; // made on the first drag: most sessions never drag
+    int m_valueAtPress = 0;
+};
