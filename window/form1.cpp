@@ -197,8 +197,8 @@ void Form1::Ravolt()
 {
     const QByteArray tempo = txt_BPM->text().toUtf8();
     const auto update = ravolt::ComputeDisplay(
-        Slider1->value(), std::string_view(tempo.constData(), static_cast<std::size_t>(tempo.size())),
-        m_format);
+        Slider1->value(),
+        std::string_view(tempo.constData(), static_cast<std::size_t>(tempo.size())), m_format);
 
     Slider1->setTipText(FromUtf8(update.sliderTipText));
     SetCaption(Label4, FromUtf8(update.rateCaption));
@@ -224,7 +224,10 @@ void Form1::txt_BPM_Change()
         Slider1->setValue(10);
 }
 
-void Form1::txt_BPM_GotFocus() { txt_BPM->setSelection(0, static_cast<int>(txt_BPM->text().size())); }
+void Form1::txt_BPM_GotFocus()
+{
+    txt_BPM->setSelection(0, static_cast<int>(txt_BPM->text().size()));
+}
 
 void Form1::Check1_Click() { txt_BPM->setFocus(); }
 

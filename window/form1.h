@@ -26,7 +26,7 @@ class TipSlider;
 class Form1 : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit Form1(QWidget* parent = nullptr);
 
     QLineEdit* txt_BPM = nullptr;
@@ -40,15 +40,15 @@ public:
 
     void Ravolt();
 
-signals:
+  signals:
     // After every recompute, for whoever watches the window work.
     void recomputed();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void createControls();
     void placeControls();
     void connectControls();

@@ -39,12 +39,20 @@ void TipSlider::focusInEvent(QFocusEvent* event)
     emit GotFocus();
 }
 
-// With tracking on, the value follows the thumb during a drag; and unlike
-// sliderMoved, valueChanged comes after value() already holds the new
-// position, which is what a listener reads.
+// With tracking on, the value follows the thumb during a drag, and unlike
+// sliderMoved, valueChanged comes when value() already holds the new
+// position, which is what a listener reads. Only a mouse move can move the
+// thumb in a drag, so a change outside one is someone else's.
+void TipSlider::mouseMoveEvent(QMouseEvent* event)
+{
+    m_dragMoving = true;
+    QSlider::mouseMoveEvent(event);
+    m_dragMoving = false;
+}
+
 void TipSlider::onValueChanged()
 {
-    if (isSliderDown())
+    if (m_dragMoving)
         emit Scroll();
     else
         emit Change();
@@ -54,7 +62,7 @@ void TipSlider::onPressed()
 {
     m_valueAtPress = value();
     if (!m_tip) {
-        m_tip = new QLabel(this, Qt::ToolTip);
+        m_tip = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
         m_tip->setObjectName(QStringLiteral("tip"));
         m_tip->setForegroundRole(QPalette::ToolTipText);
         m_tip->setBackgroundRole(QPalette::ToolTipBase);

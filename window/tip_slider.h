@@ -1,7 +1,8 @@
 // A horizontal QSlider that behaves as the window's rate control expects:
 //  - Scroll() on every move of the thumb while the user drags it;
 //  - Change() on every other change of the value (a track click, the wheel,
-//    a write from the program) and once when a drag that moved it ends;
+//    a write from the program, even in the middle of a drag) and once when
+//    a drag that moved it ends;
 //  - GotFocus() whenever it receives the keyboard focus;
 //  - a tip text, written by its owner, shown beside the thumb for as long as
 //    the thumb is held and kept next to it as it moves.
@@ -16,7 +17,7 @@ class TipSlider : public QSlider {
     Q_OBJECT
     Q_PROPERTY(QString tipText READ tipText WRITE setTipText)
 
-public:
+  public:
     explicit TipSlider(QWidget* parent = nullptr);
 
     QString tipText() const { return m_tipText; }
@@ -26,15 +27,16 @@ public:
     // Where the style draws the thumb, in the slider's coordinates.
     QRect thumbRect() const;
 
-signals:
+  signals:
     void Scroll();
     void Change();
     void GotFocus();
 
-protected:
+  protected:
     void focusInEvent(QFocusEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
-private:
+  private:
     void onValueChanged();
     void onPressed();
     void onReleased();
@@ -43,4 +45,5 @@ private:
     QString m_tipText;
     QLabel* m_tip = nullptr; // made on the first drag: most sessions never drag
     int m_valueAtPress = 0;
+    bool m_dragMoving = false; // inside a mouse move: a value change is the drag's
 };

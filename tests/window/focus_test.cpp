@@ -8,7 +8,7 @@
 class FocusTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void tempoBoxHasTheFocusAtStart();
     void tabGoesToTheSliderAndStraightBack();
     void backtabReachesTheResetBoxWhichKeepsIt();

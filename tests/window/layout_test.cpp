@@ -1,8 +1,8 @@
 // How the window looks when it opens: places, sizes, colours, fonts, texts.
 #include <QFontInfo>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QSignalSpy>
 #include <QTest>
 
 #include "window_test_support.h"
@@ -10,7 +10,7 @@
 class LayoutTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void geometry_data();
     void geometry();
     void labelsFitTheirText_data();
@@ -167,7 +167,8 @@ void LayoutTest::controlSettings()
 void LayoutTest::fonts()
 {
     Form1 form;
-    const QStringList acceptable{QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")};
+    const QStringList acceptable{QStringLiteral("MS Sans Serif"),
+                                 QStringLiteral("Liberation Sans")};
     const QFontInfo body(form.Label2->font());
     QVERIFY2(acceptable.contains(body.family()), qPrintable(body.family()));
     QCOMPARE(body.pixelSize(), 11);
@@ -177,7 +178,8 @@ void LayoutTest::fonts()
     QVERIFY(result.bold());
     QVERIFY(QFontInfo(form.txt_BPM->font()).bold());
     const QFontInfo heading(form.Label3->font());
-    QVERIFY2((QStringList{QStringLiteral("Arial"), QStringLiteral("Liberation Sans")}.contains(heading.family())),
+    QVERIFY2((QStringList{QStringLiteral("Arial"), QStringLiteral("Liberation Sans")}.contains(
+                 heading.family())),
              qPrintable(heading.family()));
     QCOMPARE(heading.pixelSize(), 27);
     QVERIFY(heading.bold());
@@ -191,7 +193,8 @@ void LayoutTest::resultFitsBetweenTheLines()
     QTest::keyClicks(form.txt_BPM, QStringLiteral("133.3"));
     QCOMPARE(form.Label1->text().count(QLatin1Char('\n')), 7);
     QVERIFY(form.Label1->geometry().top() > 120);
-    QVERIFY2(form.Label1->geometry().bottom() < 238, qPrintable(QString::number(form.Label1->geometry().bottom())));
+    QVERIFY2(form.Label1->geometry().bottom() < 238,
+             qPrintable(QString::number(form.Label1->geometry().bottom())));
 }
 
 void LayoutTest::noTextClipped()
@@ -206,7 +209,8 @@ void LayoutTest::noTextClipped()
     QStyleOptionButton check;
     check.initFrom(form.Check1);
     check.text = form.Check1->text();
-    const QRect caption = form.Check1->style()->subElementRect(QStyle::SE_CheckBoxContents, &check, form.Check1);
+    const QRect caption =
+        form.Check1->style()->subElementRect(QStyle::SE_CheckBoxContents, &check, form.Check1);
     QVERIFY(form.Check1->rect().contains(caption));
     QVERIFY(QFontMetrics(form.Check1->font()).horizontalAdvance(check.text) <= caption.width());
     QVERIFY(QFontMetrics(form.Check1->font()).height() <= caption.height());

@@ -9,12 +9,12 @@
 class LocaleTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase();
     void fractionalTempoUsesTheLocalesSeparator();
     void otherSeparatorIsNotANumber();
 
-private:
+  private:
     QString m_separator;
     QString m_other;
 };
@@ -33,11 +33,13 @@ void LocaleTest::fractionalTempoUsesTheLocalesSeparator()
     Form1 form;
     QVERIFY(support::ShowAndActivate(form));
     form.Slider1->setValue(15);
-    QCOMPARE(form.Label4->text(), QStringLiteral("Rate: 1%1").arg(m_separator) + QStringLiteral("5x"));
+    QCOMPARE(form.Label4->text(),
+             QStringLiteral("Rate: 1%1").arg(m_separator) + QStringLiteral("5x"));
     QTest::keyClicks(form.txt_BPM, QStringLiteral("1%1").arg(m_separator) + QStringLiteral("5"));
-    QString expected = QStringLiteral("Ravolt:\n4th notes: 0.025\n8th notes: 0.05\n12th notes: 0.075\n"
-                                      "16th notes: 0.1\n24th notes: 0.15\n32th notes: 0.2\n"
-                                      "64th notes: 0.4");
+    QString expected =
+        QStringLiteral("Ravolt:\n4th notes: 0.025\n8th notes: 0.05\n12th notes: 0.075\n"
+                       "16th notes: 0.1\n24th notes: 0.15\n32th notes: 0.2\n"
+                       "64th notes: 0.4");
     expected.replace(QLatin1Char('.'), m_separator);
     QCOMPARE(form.Label1->text(), expected);
 }

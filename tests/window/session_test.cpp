@@ -11,7 +11,7 @@ using support::CoreResult;
 class SessionTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void everyKeystrokeRecomputes();
     void resetShowsTheOldRateThenRateOne();
     void withoutResetEditsKeepTheRate();
@@ -73,9 +73,10 @@ void SessionTest::withoutResetEditsKeepTheRate()
     QTest::keyClicks(form.txt_BPM, QStringLiteral("0"));
     QCOMPARE(form.Slider1->value(), 15);
     QCOMPARE(form.Label4->text(), QStringLiteral("Rate: 1.5x"));
-    QCOMPARE(form.Label1->text(), QStringLiteral("Ravolt:\n4th notes: 3\n8th notes: 6\n12th notes: 9\n"
-                                                 "16th notes: 12\n24th notes: 18\n32th notes: 24\n"
-                                                 "64th notes: 48"));
+    QCOMPARE(form.Label1->text(),
+             QStringLiteral("Ravolt:\n4th notes: 3\n8th notes: 6\n12th notes: 9\n"
+                            "16th notes: 12\n24th notes: 18\n32th notes: 24\n"
+                            "64th notes: 48"));
 }
 
 void SessionTest::deletingTheTempoEmptiesTheResult()

@@ -34,9 +34,11 @@ inline QPoint TrackRightOfThumb(const TipSlider* slider)
 }
 
 // What the core says the result label should read for these inputs.
-inline QString CoreResult(int position, const QString& tempo, const QString& separator = QStringLiteral("."))
+inline QString CoreResult(int position, const QString& tempo,
+                          const QString& separator = QStringLiteral("."))
 {
-    const auto update = ravolt::ComputeDisplay(position, tempo.toStdString(), {separator.toStdString()});
+    const auto update =
+        ravolt::ComputeDisplay(position, tempo.toStdString(), {separator.toStdString()});
     return QString::fromStdString(update.result.text);
 }
 

@@ -1,0 +1,131 @@
+// The rate slider on its own: which notification each kind of move raises,
+// and its tip.
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "tip_slider.h"
+
+class TipSliderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void dragScrollsThenChangesOnce();
+    void programWriteChangesEvenDuringADrag();
+    void wheelAndTrackClickChange();
+    void tipFollowsTheThumbWhileHeld();
+};
+
+namespace {
+
+// A slider as the window has it: 1 to 20, starting at 10.
+struct Fixture {
+    Fixture()
+    {
+        slider.setRange(1, 20);
+        slider.setValue(10);
+        slider.setPageStep(5);
+        slider.resize(177, 32);
+        slider.setTipText(QStringLiteral("tip"));
+        slider.show();
+    }
+    // Moves the held thumb by whole pixels until the value is `target`.
+    bool dragTo(int target)
+    {
+        QPoint at = slider.thumbRect().center();
+        const int step = target > slider.value() ? 1 : -1;
+        for (int i = 0; i < 400 && slider.value() != target; ++i) {
+            at.rx() += step;
+            QTest::mouseMove(&slider, at);
+        }
+        return slider.value() == target;
+    }
+    TipSlider slider;
+};
+
+} // namespace
+
+void TipSliderTest::dragScrollsThenChangesOnce()
+{
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.slider));
+    QList<int> seen;
+    connect(&f.slider, &TipSlider::Scroll, this, [&] { seen << f.slider.value(); });
+    QSignalSpy changes(&f.slider, &TipSlider::Change);
+    QTest::mousePress(&f.slider, Qt::LeftButton, {}, f.slider.thumbRect().center());
+    QVERIFY(f.dragTo(13));
+    QCOMPARE(seen, (QList<int>{11, 12, 13})); // the value is current at each notification
+    QCOMPARE(changes.count(), 0);
+    QTest::mouseRelease(&f.slider, Qt::LeftButton, {}, f.slider.thumbRect().center());
+    QCOMPARE(changes.count(), 1);
+
+    // A drag that ends where it began changes nothing.
+    QTest::mousePress(&f.slider, Qt::LeftButton, {}, f.slider.thumbRect().center());
+    QVERIFY(f.dragTo(14));
+    QVERIFY(f.dragTo(13));
+    QTest::mouseRelease(&f.slider, Qt::LeftButton, {}, f.slider.thumbRect().center());
+    QCOMPARE(changes.count(), 1);
+}
+
+void TipSliderTest::programWriteChangesEvenDuringADrag()
+{
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.slider));
+    QSignalSpy scrolls(&f.slider, &TipSlider::Scroll);
+    QSignalSpy changes(&f.slider, &TipSlider::Change);
+    f.slider.setValue(10); // no change, no notification
+    QCOMPARE(changes.count(), 0);
+    QTest::mousePress(&f.slider, Qt::LeftButton, {}, f.slider.thumbRect().center());
+    QVERIFY(f.dragTo(12));
+    const int scrolled = scrolls.count();
+    f.slider.setValue(10);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(scrolls.count(), scrolled);
+    QTest::mouseRelease(&f.slider, Qt::LeftButton, {}, f.slider.thumbRect().center());
+}
+
+void TipSliderTest::wheelAndTrackClickChange()
+{
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.slider));
+    QSignalSpy scrolls(&f.slider, &TipSlider::Scroll);
+    QSignalSpy changes(&f.slider, &TipSlider::Change);
+    const QRect thumb = f.slider.thumbRect();
+    QTest::mouseClick(&f.slider, Qt::LeftButton, {}, QPoint(thumb.left() / 2, thumb.center().y()));
+    QCOMPARE(f.slider.value(), 5);
+    QCOMPARE(changes.count(), 1);
+    const QPointF centre = f.slider.rect().center();
+    QWheelEvent wheel(centre, f.slider.mapToGlobal(centre), {}, QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&f.slider, &wheel);
+    QCOMPARE(f.slider.value(), 8); // a wheel notch is three single steps
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(scrolls.count(), 0);
+    QVERIFY(!f.slider.isTipShowing());
+}
+
+void TipSliderTest::tipFollowsTheThumbWhileHeld()
+{
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.slider));
+    connect(&f.slider, &TipSlider::Scroll, this,
+            [&] { f.slider.setTipText(QString::number(f.slider.value())); });
+    QVERIFY(!f.slider.isTipShowing());
+    QTest::mousePress(&f.slider, Qt::LeftButton, {}, f.slider.thumbRect().center());
+    QVERIFY(f.slider.isTipShowing());
+    const auto* tip = f.slider.findChild<QWidget*>(QStringLiteral("tip"));
+    QVERIFY(tip);
+    const int before = tip->geometry().center().x();
+    QVERIFY(f.dragTo(16));
+    QCOMPARE(tip->property("text").toString(), QStringLiteral("16"));
+    const int thumbX = f.slider.mapToGlobal(f.slider.thumbRect().center()).x();
+    QVERIFY2(qAbs(tip->geometry().center().x() - thumbX) <= 1,
+             qPrintable(QStringLiteral("tip %1, thumb %2").arg(tip->geometry().center().x()).arg(thumbX)));
+    QVERIFY(tip->geometry().center().x() > before);
+    QVERIFY(tip->geometry().bottom() < f.slider.mapToGlobal(f.slider.thumbRect().topLeft()).y());
+    QTest::mouseRelease(&f.slider, Qt::LeftButton, {}, f.slider.thumbRect().center());
+    QVERIFY(!f.slider.isTipShowing());
+}
+
+QTEST_MAIN(TipSliderTest)
+#include "tip_slider_test.moc"
