@@ -1,23 +1,34 @@
 # The two commands of the README, and a few more for developers.
-# Everything builds out of tree under build/<preset>.
+# Every build lives out of tree under build/<preset>.
 
-.PHONY: deps build run test bench format
+PRESET_BUILD = cmake --preset $(1) >/dev/null && cmake --build --preset $(1)
+
+.PHONY: deps build run test bench fuzz format
 
 deps:
 	@scripts/install-deps
 
 build: deps
-	@cmake --preset release >/dev/null
-	@cmake --build --preset release
+	@$(call PRESET_BUILD,release)
 
 run: build
 	build/release/app/ravolt
 
+# Every test, then all of them again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then a short fixed pass of each fuzzer.
 test: build
 	@ctest --preset release
+	@$(call PRESET_BUILD,sanitize)
+	@ctest --preset sanitize
+	@$(call PRESET_BUILD,fuzz)
+	@ctest --preset fuzz
 
 bench: build
 	@scripts/bench
+
+fuzz: deps
+	@$(call PRESET_BUILD,fuzz)
+	@scripts/fuzz 60
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -9,7 +9,7 @@
 class TipSliderTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void dragScrollsThenChangesOnce();
     void programWriteChangesEvenDuringADrag();
     void wheelAndTrackClickChange();
@@ -120,7 +120,8 @@ void TipSliderTest::tipFollowsTheThumbWhileHeld()
     QCOMPARE(tip->property("text").toString(), QStringLiteral("16"));
     const int thumbX = f.slider.mapToGlobal(f.slider.thumbRect().center()).x();
     QVERIFY2(qAbs(tip->geometry().center().x() - thumbX) <= 1,
-             qPrintable(QStringLiteral("tip %1, thumb %2").arg(tip->geometry().center().x()).arg(thumbX)));
+             qPrintable(
+                 QStringLiteral("tip %1, thumb %2").arg(tip->geometry().center().x()).arg(thumbX)));
     QVERIFY(tip->geometry().center().x() > before);
     QVERIFY(tip->geometry().bottom() < f.slider.mapToGlobal(f.slider.thumbRect().topLeft()).y());
     QTest::mouseRelease(&f.slider, Qt::LeftButton, {}, f.slider.thumbRect().center());

@@ -1,0 +1,126 @@
+#include "number_oracle.h"
+
+#include <regex.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace ravolt::oracle {
+namespace {
+
+std::string EscapeForRegex(std::string_view literal)
+{
+    std::string out;
+    for (char c : literal) {
+        if (std::strchr(".[]()*+?{}|^$\\", c))
+            out.push_back('\\');
+        out.push_back(c);
+    }
+    return out;
+}
+
+// One compiled expression per pattern and thread: glibc's regexec locks the
+// expression it runs, so sharing one across threads serialises them.
+const regex_t& Compiled(const char* shape, std::string_view separator)
+{
+    struct Free {
+        void operator()(regex_t* re) const
+        {
+            regfree(re);
+            delete re;
+        }
+    };
+    thread_local std::map<std::string, std::unique_ptr<regex_t, Free>> cache;
+    std::string sep(1, '(');
+    sep.append(EscapeForRegex(separator)).push_back(')');
+    std::string pattern;
+    for (const char* p = shape; *p; ++p) {
+        if (*p == '@')
+            pattern += sep;
+        else
+            pattern.push_back(*p);
+    }
+    auto& slot = cache[pattern];
+    if (!slot) {
+        auto re = std::make_unique<regex_t>();
+        if (regcomp(re.get(), pattern.c_str(), REG_EXTENDED | REG_NOSUB) != 0)
+            throw std::runtime_error("bad pattern " + pattern);
+        slot.reset(re.release());
+    }
+    return *slot;
+}
+
+bool Matches(const char* shape, std::string_view text, std::string_view separator)
+{
+    if (std::memchr(text.data(), '\0', text.size()))
+        return false; // the pattern cannot see past a NUL
+    const std::string copy(text);
+    return regexec(&Compiled(shape, separator), copy.c_str(), 0, nullptr, 0) == 0;
+}
+
+locale_t CLocale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    return c;
+}
+
+std::string Replace(std::string_view text, std::string_view from, std::string_view to)
+{
+    std::string out;
+    while (!from.empty()) {
+        const auto at = text.find(from);
+        if (at == std::string_view::npos)
+            break;
+        out.append(text.substr(0, at)).append(to);
+        text.remove_prefix(at + from.size());
+    }
+    return out.append(text);
+}
+
+} // namespace
+
+std::optional<double> TextToNumber(std::string_view text, std::string_view separator)
+{
+    // '@' stands for the separator. With no separator there is no fraction.
+    const char* shape = separator.empty()
+                            ? "^[ \t]*[+-]?[0-9]+([eE][+-]?[0-9]+)?[ \t]*$"
+                            : "^[ \t]*[+-]?([0-9]+(@[0-9]*)?|@[0-9]+)([eE][+-]?[0-9]+)?[ \t]*$";
+    if (!Matches(shape, text, separator))
+        return std::nullopt;
+    const std::string normal = Replace(text, separator, ".");
+    char* end = nullptr;
+    errno = 0;
+    const double value = strtod_l(normal.c_str(), &end, CLocale());
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    if (*end != '\0')
+        throw std::logic_error("strtod stopped early on " + normal);
+    if (errno == ERANGE && std::isinf(value))
+        return std::nullopt; // overflow fails; underflow keeps strtod's nearest double
+    return value;
+}
+
+std::string NumberToText(double value, std::string_view separator)
+{
+    if (value == 0)
+        return "0";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15G", value);
+    return Replace(buffer, ".", separator);
+}
+
+bool LooksLikeNumberText(std::string_view text, std::string_view separator)
+{
+    return Matches("^-?(0|[1-9][0-9]*)(@[0-9]*[1-9])?(E[+-][0-9]{2,})?$", text, separator) &&
+           !Matches("^-0(E.*)?$", text, separator);
+}
+
+} // namespace ravolt::oracle
