@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QIcon>
+#include <QIconEngine>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -14,31 +15,6 @@
 using namespace ravolt::layout;
 
 namespace {
-
-QFont FontFor(Font font)
-{
-    // Sized in pixels at the design's 96 dpi, so text keeps step with the
-    // geometry whatever dpi the screen reports; high-DPI scaling then
-    // enlarges both together. Liberation Sans has the metrics of both
-    // designed faces and stands in where they are missing.
-    QFont f;
-    switch (font) {
-    case Font::Own:
-        break;
-    case Font::Default:
-    case Font::DefaultBold:
-        f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
-        f.setPixelSize(11); // 8.25 pt
-        f.setBold(font == Font::DefaultBold);
-        break;
-    case Font::Heading:
-        f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-        f.setPixelSize(27); // 20.25 pt
-        f.setBold(true);
-        break;
-    }
-    return f;
-}
 
 void ApplyLook(QWidget* w, const Element& e)
 {
@@ -71,6 +47,42 @@ QString FromUtf8(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// The window icon, read only when something first draws it. Loading the
+// SVG renderer and the image plugins costs more than a tenth of start-up,
+// and a window system that shows no icon never asks.
+class DeferredIconEngine : public QIconEngine {
+  public:
+    explicit DeferredIconEngine(QString path) : m_path(std::move(path)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QIconEngine* clone() const override { return new DeferredIconEngine(m_path); }
+    QString key() const override { return QStringLiteral("DeferredIconEngine"); }
+    bool isNull() override { return false; }
+
+  private:
+    QIcon& icon()
+    {
+        if (m_icon.isNull())
+            m_icon = QIcon(m_path);
+        return m_icon;
+    }
+
+    QString m_path;
+    QIcon m_icon;
+};
 
 const Element& Painted(const char* name)
 {
@@ -111,7 +123,7 @@ void Form1::placeControls()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Ravolt"));
-    setWindowIcon(QIcon(QStringLiteral(":/ravolt/ravolt.svg")));
+    setWindowIcon(QIcon(new DeferredIconEngine(QStringLiteral(":/ravolt/ravolt.svg"))));
     setFixedSize(Px(kClientWidth), Px(kClientHeight));
     setFont(FontFor(Font::Default));
 

@@ -3,11 +3,16 @@
 // 96 dpi) for places and sizes, pixels for line widths, RGB bytes for colours.
 #pragma once
 
+#include <QCheckBox>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRgb>
 
 #include <array>
 
 #include "form1.h"
+#include "tip_slider.h"
 
 namespace ravolt::layout {
 
@@ -30,6 +35,9 @@ enum class Font {
     DefaultBold, // the same, bold
     Heading,     // "Arial" 20.25 pt bold
 };
+
+// The fonts of the design, with their stand-ins where a face is missing.
+QFont FontFor(Font font);
 
 struct Twips {
     int x = 0;

@@ -1,13 +1,57 @@
 #include "startup.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionFrame>
+
+#include "layout.h"
 
 namespace ravolt {
+namespace {
+
+// Fusion, with the tempo box framed by a plain two-pixel sunken edge. The
+// box repaints on every keystroke, and Fusion's anti-aliased rounded frame
+// was most of what that repaint cost.
+class RavoltStyle : public QProxyStyle {
+  public:
+    RavoltStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if (element != PE_PanelLineEdit || !frame || frame->lineWidth <= 0) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const QRect r = option->rect;
+        painter->fillRect(r.adjusted(2, 2, -2, -2), option->palette.base());
+        // Outer then inner ring: shadow above and left, light below and right.
+        const QColor rings[2][2] = {{QColor(128, 128, 128), QColor(255, 255, 255)},
+                                    {QColor(64, 64, 64), QColor(212, 208, 200)}};
+        for (int i = 0; i < 2; ++i) {
+            const QRect ring = r.adjusted(i, i, -i, -i);
+            painter->fillRect(QRect(ring.left(), ring.top(), ring.width() - 1, 1), rings[i][0]);
+            painter->fillRect(QRect(ring.left(), ring.top(), 1, ring.height() - 1), rings[i][0]);
+            painter->fillRect(QRect(ring.left(), ring.bottom(), ring.width(), 1), rings[i][1]);
+            painter->fillRect(QRect(ring.right(), ring.top(), 1, ring.height()), rings[i][1]);
+        }
+    }
+};
+
+} // namespace
 
 void PrepareApplication(QApplication& app)
 {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The window is laid out to the pixel, so it keeps one style whatever
+    // the desktop's: another style's larger indicators would not fit.
+    app.setStyle(new RavoltStyle);
+    // Widgets lay out text as they are made, before the window gives them
+    // its font; with the window's font as everyone's default, the toolkit's
+    // own default face is never loaded only to be replaced.
+    QApplication::setFont(layout::FontFor(layout::Font::Default));
 }
 
 std::unique_ptr<Form1> ShowMainWindow()

@@ -10,8 +10,7 @@ class QApplication;
 
 namespace ravolt {
 
-// The window is laid out to the pixel, so it keeps one style whatever the
-// desktop's: another style's larger indicators would not fit its boxes.
+// The application's style and default font, before any window exists.
 void PrepareApplication(QApplication& app);
 
 // Creates Form1 and shows it.

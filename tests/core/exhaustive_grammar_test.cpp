@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -52,7 +52,8 @@ TEST_P(ExhaustiveGrammar, AgreesWithTheReferenceOnEveryShortText)
     // Text number i of a given length is i written in base 15 over the alphabet.
     std::vector<std::pair<int, std::uint64_t>> lengths;
     std::uint64_t total = 0;
-    for (int length = 0, count = 1; length <= kMaxLength; ++length, count *= static_cast<int>(base)) {
+    for (int length = 0, count = 1; length <= kMaxLength;
+         ++length, count *= static_cast<int>(base)) {
         lengths.emplace_back(length, count);
         total += static_cast<std::uint64_t>(count);
     }
@@ -79,7 +80,8 @@ TEST_P(ExhaustiveGrammar, AgreesWithTheReferenceOnEveryShortText)
                     ++mine;
                     if (!SameResult(got, want) && disagreements++ < 10) {
                         std::lock_guard lock(report);
-                        examples.push_back('"' + text + "\": got " + Show(got) + ", want " + Show(want));
+                        examples.push_back('"' + text + "\": got " + Show(got) + ", want " +
+                                           Show(want));
                     }
                 }
             }

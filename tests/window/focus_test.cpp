@@ -108,5 +108,5 @@ void FocusTest::arrowKeysNeverReachTheSlider()
     QCOMPARE(QApplication::focusWidget(), form.txt_BPM);
 }
 
-QTEST_MAIN(FocusTest)
+RAVOLT_TEST_MAIN(FocusTest)
 #include "focus_test.moc"

@@ -126,7 +126,10 @@ void LayoutTest::fixedSizeWithoutMaximize()
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(flags & Qt::WindowCloseButtonHint);
-    QVERIFY(!form.windowIcon().isNull());
+    // The icon draws: some of its pixels are opaque.
+    const QImage icon = form.windowIcon().pixmap(32).toImage();
+    QCOMPARE(icon.size(), QSize(32, 32));
+    QCOMPARE(icon.pixelColor(16, 30).alpha(), 255);
     form.resize(400, 400);
     QCOMPARE(form.size(), QSize(267, 255));
 }
@@ -223,5 +226,5 @@ void LayoutTest::noTextClipped()
     QVERIFY(form.Label4->geometry().right() < form.Slider1->x());
 }
 
-QTEST_MAIN(LayoutTest)
+RAVOLT_TEST_MAIN(LayoutTest)
 #include "layout_test.moc"

@@ -54,5 +54,5 @@ void LocaleTest::otherSeparatorIsNotANumber()
     QCOMPARE(form.Label1->text(), forOne);
 }
 
-QTEST_MAIN(LocaleTest)
+RAVOLT_TEST_MAIN(LocaleTest)
 #include "locale_test.moc"

@@ -239,5 +239,5 @@ void SessionTest::tempoHoldsAtMostSixCharacters()
     QCOMPARE(form.Label1->text(), CoreResult(10, kept));
 }
 
-QTEST_MAIN(SessionTest)
+RAVOLT_TEST_MAIN(SessionTest)
 #include "session_test.moc"

@@ -14,14 +14,14 @@
 class SoakTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void randomSession();
 };
 
 namespace {
 
 class Session {
-public:
+  public:
     Session(Form1& form, quint32 key) : m_form(form), m_random(key) {}
 
     // Performs one random event and returns what it was, for the report.
@@ -35,17 +35,24 @@ public:
         case 3:
             return typeText(pickFrom(QStringLiteral(".,eE+- xa\t")));
         case 4: {
-            static const QStringList unusual{QStringLiteral("é"), QStringLiteral("٣"), QStringLiteral("½"),
-                                             QStringLiteral("\u00a0"), QStringLiteral("😀"),
-                                             QStringLiteral("\u066b"), QStringLiteral("１")};
+            static const QStringList unusual{QStringLiteral("é"), QStringLiteral("٣"),
+                                             QStringLiteral("½"), QStringLiteral("\u00a0"),
+                                             QStringLiteral("😀"), QStringLiteral("\u066b"),
+                                             QStringLiteral("１")};
             return typeText(unusual.at(pick(unusual.size())));
         }
         case 5: {
             static const QList<std::pair<int, Qt::KeyboardModifiers>> keys{
-                {Qt::Key_Return, {}},  {Qt::Key_Escape, {}},           {Qt::Key_Left, {}},
-                {Qt::Key_Right, {}},   {Qt::Key_Up, {}},               {Qt::Key_PageDown, {}},
-                {Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_Y, Qt::ControlModifier},
-                {Qt::Key_Left, Qt::ShiftModifier}, {Qt::Key_F1, {}}};
+                {Qt::Key_Return, {}},
+                {Qt::Key_Escape, {}},
+                {Qt::Key_Left, {}},
+                {Qt::Key_Right, {}},
+                {Qt::Key_Up, {}},
+                {Qt::Key_PageDown, {}},
+                {Qt::Key_Z, Qt::ControlModifier},
+                {Qt::Key_Y, Qt::ControlModifier},
+                {Qt::Key_Left, Qt::ShiftModifier},
+                {Qt::Key_F1, {}}};
             const auto [key, modifiers] = keys.at(pick(keys.size()));
             return press(key, modifiers);
         }
@@ -76,12 +83,18 @@ public:
     bool holding() const { return m_holding; }
     QString finish() { return sliderRelease(); }
 
-private:
+  private:
     int pick(qsizetype n) { return static_cast<int>(m_random.bounded(static_cast<quint32>(n))); }
     QString pickFrom(const QString& s) { return s.at(pick(s.size())); }
-    Qt::Key pickFrom(std::initializer_list<Qt::Key> keys) { return keys.begin()[pick(keys.size())]; }
+    Qt::Key pickFrom(std::initializer_list<Qt::Key> keys)
+    {
+        return keys.begin()[pick(keys.size())];
+    }
 
-    QWidget* focus() const { return QApplication::focusWidget() ? QApplication::focusWidget() : &m_form; }
+    QWidget* focus() const
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget() : &m_form;
+    }
 
     QString typeText(const QString& text)
     {
@@ -192,7 +205,8 @@ void SoakTest::randomSession()
         const QString resultBefore = form.Label1->text();
         const bool resetChecked = form.Check1->isChecked();
         const int positionBefore = form.Slider1->value();
-        const QString what = step + 1 == events && session.holding() ? session.finish() : session.step();
+        const QString what =
+            step + 1 == events && session.holding() ? session.finish() : session.step();
         if (step % 64 == 0)
             QCoreApplication::processEvents(); // let the window paint now and then
 
@@ -211,7 +225,8 @@ void SoakTest::randomSession()
             QVERIFY2(form.Label1->text().isEmpty(), qPrintable(where));
             break;
         case ravolt::ResultKind::Replace:
-            QVERIFY2(form.Label1->text() == QString::fromStdString(expected.result.text), qPrintable(where));
+            QVERIFY2(form.Label1->text() == QString::fromStdString(expected.result.text),
+                     qPrintable(where));
             break;
         case ravolt::ResultKind::Keep:
             QVERIFY2(form.Label1->text() == resultBefore, qPrintable(where));
@@ -232,5 +247,5 @@ void SoakTest::randomSession()
     QVERIFY(results > events / 20);
 }
 
-QTEST_MAIN(SoakTest)
+RAVOLT_TEST_MAIN(SoakTest)
 #include "soak_test.moc"

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "tip_slider.h"
+#include "window_test_support.h"
 
 class TipSliderTest : public QObject {
     Q_OBJECT
@@ -128,5 +128,5 @@ void TipSliderTest::tipFollowsTheThumbWhileHeld()
     QVERIFY(!f.slider.isTipShowing());
 }
 
-QTEST_MAIN(TipSliderTest)
+RAVOLT_TEST_MAIN(TipSliderTest)
 #include "tip_slider_test.moc"

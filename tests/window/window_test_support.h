@@ -9,7 +9,20 @@
 
 #include "form1.h"
 #include "ravolt/core.h"
+#include "startup.h"
 #include "tip_slider.h"
+
+// Like QTEST_MAIN, but the application is prepared as the program prepares
+// it, so tests see its style and fonts.
+#define RAVOLT_TEST_MAIN(TestObject)                                                               \
+    int main(int argc, char* argv[])                                                               \
+    {                                                                                              \
+        QApplication app(argc, argv);                                                              \
+        ravolt::PrepareApplication(app);                                                           \
+        TestObject test;                                                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
 
 namespace support {
 

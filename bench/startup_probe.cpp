@@ -1,0 +1,51 @@
+// Starts a window and exits once its first frame has been painted. Built
+// twice: as the program starts (the shared start-up code), and as the least
+// Qt needs for a window of the same size with one label, the baseline.
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+
+#ifndef RAVOLT_BARE_WINDOW
+#include "startup.h"
+#endif
+
+namespace {
+
+// Quits on the turn of the event loop after the first paint, by which time
+// the frame has gone to the window system.
+class QuitAfterFirstPaint : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_seen = false;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QuitAfterFirstPaint quit;
+#ifdef RAVOLT_BARE_WINDOW
+    QWidget window;
+    window.setFixedSize(267, 255);
+    QLabel label(QStringLiteral("Ravolt"), &window);
+    window.installEventFilter(&quit);
+    window.show();
+#else
+    ravolt::PrepareApplication(app);
+    // As the program does it; the filter goes on before the first paint
+    // can happen, since painting waits for the event loop.
+    const auto window = ravolt::ShowMainWindow();
+    window->installEventFilter(&quit);
+#endif
+    return app.exec();
+}

@@ -1,0 +1,49 @@
+#include "layout.h"
+
+#include <QFont>
+#include <QFontDatabase>
+
+namespace ravolt::layout {
+namespace {
+
+// The designed face when it is installed, else Liberation Sans, which has the
+// metrics of both designed faces. Asking for one family that exists, rather
+// than a list to try, spares the font system a search for every missing
+// name and keeps all text on one face: that search was a tenth of start-up.
+QString Family(const QString& designed)
+{
+    static const QStringList installed = QFontDatabase::families();
+    return installed.contains(designed) ? designed : QStringLiteral("Liberation Sans");
+}
+
+} // namespace
+
+QFont FontFor(Font font)
+{
+    // Sized in pixels at the design's 96 dpi, so text keeps step with the
+    // geometry whatever dpi the screen reports; high-DPI scaling then
+    // enlarges both together.
+    QFont f;
+    switch (font) {
+    case Font::Own:
+        break;
+    case Font::Default:
+    case Font::DefaultBold: {
+        static const QString family = Family(QStringLiteral("MS Sans Serif"));
+        f.setFamily(family);
+        f.setPixelSize(11); // 8.25 pt
+        f.setBold(font == Font::DefaultBold);
+        break;
+    }
+    case Font::Heading: {
+        static const QString family = Family(QStringLiteral("Arial"));
+        f.setFamily(family);
+        f.setPixelSize(27); // 20.25 pt
+        f.setBold(true);
+        break;
+    }
+    }
+    return f;
+}
+
+} // namespace ravolt::layout
