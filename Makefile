@@ -3,7 +3,7 @@
 
 PRESET_BUILD = cmake --preset $(1) >/dev/null && cmake --build --preset $(1)
 
-.PHONY: deps build run test bench fuzz format
+.PHONY: deps build run test bench fuzz package format
 
 deps:
 	@scripts/install-deps
@@ -25,6 +25,10 @@ test: build
 
 bench: build
 	@scripts/bench
+
+# A .deb beside the build: build/release/ravolt_<version>_<arch>.deb
+package: build
+	@cmake --build --preset release --target package
 
 fuzz: deps
 	@$(call PRESET_BUILD,fuzz)

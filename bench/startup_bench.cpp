@@ -134,7 +134,8 @@ void Report(const std::string& measure, const std::vector<double>& program,
 int main(int argc, char* argv[])
 {
     if (argc != 6) {
-        std::fprintf(stderr, "usage: %s <runs> <platform> first-paint|map <program> <bare>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <runs> <platform> first-paint|map <program> <bare>\n",
+                     argv[0]);
         return 2;
     }
     const int runs = std::atoi(argv[1]);

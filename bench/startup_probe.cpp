@@ -14,7 +14,7 @@ namespace {
 // Quits on the turn of the event loop after the first paint, by which time
 // the frame has gone to the window system.
 class QuitAfterFirstPaint : public QObject {
-public:
+  public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint && !m_seen) {
@@ -24,7 +24,7 @@ public:
         return QObject::eventFilter(watched, event);
     }
 
-private:
+  private:
     bool m_seen = false;
 };
 

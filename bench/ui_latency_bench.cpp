@@ -18,8 +18,9 @@ namespace {
 // Runs the posted update requests, which is where widgets repaint.
 void Repaint() { QCoreApplication::processEvents(); }
 
-const QString kFor120 = QStringLiteral("Ravolt:\n4th notes: 2\n8th notes: 4\n12th notes: 6\n16th notes: 8\n"
-                                       "24th notes: 12\n32th notes: 16\n64th notes: 32");
+const QString kFor120 =
+    QStringLiteral("Ravolt:\n4th notes: 2\n8th notes: 4\n12th notes: 6\n16th notes: 8\n"
+                   "24th notes: 12\n32th notes: 16\n64th notes: 32");
 const QString kFor12 = QStringLiteral("Ravolt:\n4th notes: 0.2\n8th notes: 0.4\n12th notes: 0.6\n"
                                       "16th notes: 0.8\n24th notes: 1.2\n32th notes: 1.6\n"
                                       "64th notes: 3.2");

@@ -1,12 +1,15 @@
 #include "form1.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QIconEngine>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPainter>
 
 #include "layout.h"
@@ -157,6 +160,16 @@ void Form1::placeControls()
 
     setTabOrder(txt_BPM, Slider1);
     setTabOrder(Slider1, Check1);
+
+    // For screen readers: each control has a name, and the captions beside
+    // the tempo box and the slider say which control they label, so that a
+    // reader can announce the two together rather than one after the other.
+    txt_BPM->setAccessibleName(QStringLiteral("BPM"));
+    Slider1->setAccessibleName(QStringLiteral("Rate"));
+    Check1->setAccessibleName(QStringLiteral("Reset"));
+    Label2->setBuddy(txt_BPM);
+    Label4->setBuddy(Slider1);
+    Label1->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
 void Form1::connectControls()
@@ -167,6 +180,7 @@ void Form1::connectControls()
     connect(Slider1, &TipSlider::Scroll, this, &Form1::Slider1_Scroll);
     connect(Slider1, &TipSlider::Change, this, &Form1::Slider1_Change);
     connect(Slider1, &TipSlider::GotFocus, this, &Form1::Slider1_GotFocus);
+    connect(Label1, &QLabel::customContextMenuRequested, this, &Form1::Label1_ContextMenu);
 }
 
 void Form1::paintEvent(QPaintEvent*)
@@ -248,3 +262,18 @@ void Form1::Slider1_Scroll() { Ravolt(); }
 void Form1::Slider1_Change() { Ravolt(); }
 
 void Form1::Slider1_GotFocus() { txt_BPM->setFocus(); }
+
+// The menu is a popup: while it is open the tempo box keeps its place as
+// the focus to return to, and it gets it back with its selection untouched.
+void Form1::Label1_ContextMenu(const QPoint& at)
+{
+    if (!m_resultMenu) {
+        m_resultMenu = new QMenu(this);
+        m_resultMenu->setObjectName(QStringLiteral("resultMenu"));
+        m_copyResult = m_resultMenu->addAction(QStringLiteral("Copy"));
+        connect(m_copyResult, &QAction::triggered, this,
+                [this] { QGuiApplication::clipboard()->setText(Label1->text()); });
+    }
+    m_copyResult->setEnabled(!Label1->text().isEmpty());
+    m_resultMenu->popup(Label1->mapToGlobal(at));
+}

@@ -11,6 +11,7 @@
 // back to 10, whose own change runs Ravolt() once more, nested, at rate 1.
 //
 // Keyboard focus lives in txt_BPM: the slider and the check box hand it back.
+// A right click on Label1 offers to copy the result, without taking focus.
 // Shape1, Line1 and Line2 are drawn by the window itself, beneath the labels.
 #pragma once
 
@@ -21,6 +22,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class TipSlider;
 
 class Form1 : public QWidget {
@@ -60,6 +62,9 @@ class Form1 : public QWidget {
     void Slider1_Scroll();
     void Slider1_Change();
     void Slider1_GotFocus();
+    void Label1_ContextMenu(const QPoint& at);
 
     ravolt::NumberFormat m_format;
+    QMenu* m_resultMenu = nullptr; // made on the first right click
+    QAction* m_copyResult = nullptr;
 };

@@ -52,6 +52,8 @@ void PrepareApplication(QApplication& app)
     // its font; with the window's font as everyone's default, the toolkit's
     // own default face is never loaded only to be replaced.
     QApplication::setFont(layout::FontFor(layout::Font::Default));
+    // Lets the desktop match the window to its entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(RAVOLT_APP_ID));
 }
 
 std::unique_ptr<Form1> ShowMainWindow()

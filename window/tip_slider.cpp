@@ -1,11 +1,55 @@
 #include "tip_slider.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QLabel>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+namespace {
+
+// What a screen reader hears of the slider: its position as the value, and
+// the tip text (the rate, such as "1.5x") as the value's text, where Qt's
+// own slider would say the bare position.
+class TipSliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+  public:
+    explicit TipSliderAccessible(TipSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? slider()->tipText() : QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return slider()->value(); }
+    void setCurrentValue(const QVariant& value) override { slider()->setValue(value.toInt()); }
+    QVariant maximumValue() const override { return slider()->maximum(); }
+    QVariant minimumValue() const override { return slider()->minimum(); }
+    QVariant minimumStepSize() const override { return slider()->singleStep(); }
+
+  private:
+    TipSlider* slider() const { return static_cast<TipSlider*>(object()); }
+};
+
+QAccessibleInterface* AccessibleFor(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TipSlider") && object->isWidgetType())
+        return new TipSliderAccessible(static_cast<TipSlider*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 TipSlider::TipSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent)
 {
+    static const bool registered = (QAccessible::installFactory(&AccessibleFor), true);
+    Q_UNUSED(registered);
     connect(this, &QSlider::valueChanged, this, &TipSlider::onValueChanged);
     connect(this, &QSlider::sliderPressed, this, &TipSlider::onPressed);
     connect(this, &QSlider::sliderReleased, this, &TipSlider::onReleased);

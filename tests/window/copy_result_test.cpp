@@ -1,0 +1,92 @@
+// Copying the result from its context menu, and the tempo box's own copy.
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
+
+#include "window_test_support.h"
+
+class CopyResultTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QGuiApplication::clipboard()->clear(); }
+    void copyPutsTheResultOnTheClipboard();
+    void copyIsDisabledWithoutAResult();
+    void tempoBoxKeepsItsOwnCopy();
+};
+
+namespace {
+
+// A right click on the result label, as the window system reports it.
+QMenu* OpenMenu(Form1& form)
+{
+    const QPoint at(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, form.Label1->mapToGlobal(at));
+    QApplication::sendEvent(form.Label1, &event);
+    QMenu* menu = nullptr;
+    if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }))
+        return nullptr;
+    return menu;
+}
+
+QAction* CopyAction(QMenu* menu)
+{
+    const auto actions = menu->actions();
+    return actions.size() == 1 && actions.front()->text() == QStringLiteral("Copy") ? actions.front()
+                                                                                    : nullptr;
+}
+
+} // namespace
+
+void CopyResultTest::copyPutsTheResultOnTheClipboard()
+{
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
+    form.txt_BPM->setSelection(1, 1);
+    QMenu* menu = OpenMenu(form);
+    QVERIFY(menu);
+    QAction* copy = CopyAction(menu);
+    QVERIFY(copy);
+    QVERIFY(copy->isEnabled());
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QTRY_VERIFY(!menu->isVisible());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(support::kResultFor120));
+    // The focus came back to the tempo box as it was left.
+    QTRY_COMPARE(QApplication::focusWidget(), form.txt_BPM);
+    QCOMPARE(form.txt_BPM->selectedText(), QStringLiteral("2"));
+    QVERIFY(!form.Label1->hasFocus());
+}
+
+void CopyResultTest::copyIsDisabledWithoutAResult()
+{
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QMenu* menu = OpenMenu(form);
+    QVERIFY(menu);
+    QAction* copy = CopyAction(menu);
+    QVERIFY(copy);
+    QVERIFY(!copy->isEnabled());
+    menu->close();
+    // With a result the same menu offers it again.
+    QTest::keyClicks(form.txt_BPM, QStringLiteral("60"));
+    menu = OpenMenu(form);
+    QVERIFY(menu);
+    QVERIFY(CopyAction(menu)->isEnabled());
+    menu->close();
+}
+
+void CopyResultTest::tempoBoxKeepsItsOwnCopy()
+{
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QTest::keyClicks(form.txt_BPM, QStringLiteral("133.3"));
+    form.txt_BPM->setSelection(0, 3);
+    QTest::keyClick(form.txt_BPM, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("133"));
+}
+
+RAVOLT_TEST_MAIN(CopyResultTest)
+#include "copy_result_test.moc"
