@@ -3,6 +3,10 @@
 // holds its new text and the window has repainted. The baseline is the least
 // such an update can cost: a bare label given an eight-line text of the same
 // kind and repainted.
+//
+// Each iteration times one event of the program and one of the baseline,
+// back to back and in alternating order, so that a shared machine's drift
+// falls on both; the counters give the median of those pairs' ratios.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -10,10 +14,16 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 #include "startup.h"
 #include "tip_slider.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // Runs the posted update requests, which is where widgets repaint.
 void Repaint() { QCoreApplication::processEvents(); }
@@ -25,6 +35,58 @@ const QString kFor12 = QStringLiteral("Ravolt:\n4th notes: 0.2\n8th notes: 0.4\n
                                       "16th notes: 0.8\n24th notes: 1.2\n32th notes: 1.6\n"
                                       "64th notes: 3.2");
 
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The bare window of the baseline: one label, updated in turn with two texts.
+struct BareLabel {
+    BareLabel()
+    {
+        window.setFixedSize(267, 255);
+        label.move(16, 128);
+        window.show();
+        Repaint();
+    }
+    void update()
+    {
+        label.setText(first ? kFor120 : kFor12);
+        label.adjustSize();
+        Repaint();
+        first = !first;
+    }
+    QWidget window;
+    QLabel label{&window};
+    bool first = true;
+};
+
+template <class Event> void AgainstBareLabel(benchmark::State& state, Event event)
+{
+    BareLabel bare;
+    std::vector<double> program, baseline, ratios;
+    bool programFirst = true;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        programFirst ? event() : bare.update();
+        const auto t1 = Clock::now();
+        programFirst ? bare.update() : event();
+        const auto t2 = Clock::now();
+        const double first = std::chrono::duration<double, std::micro>(t1 - t0).count();
+        const double second = std::chrono::duration<double, std::micro>(t2 - t1).count();
+        const double p = programFirst ? first : second;
+        const double b = programFirst ? second : first;
+        program.push_back(p);
+        baseline.push_back(b);
+        ratios.push_back(p / b);
+        programFirst = !programFirst;
+    }
+    state.counters["ratio"] = Median(ratios);
+    state.counters["program_us"] = Median(program);
+    state.counters["baseline_us"] = Median(baseline);
+}
+
 void BM_KeystrokeToScreen(benchmark::State& state)
 {
     Form1 form;
@@ -32,14 +94,11 @@ void BM_KeystrokeToScreen(benchmark::State& state)
     QTest::keyClicks(form.txt_BPM, QStringLiteral("12"));
     Repaint();
     bool add = true;
-    for (auto _ : state) {
-        if (add)
-            QTest::keyClick(form.txt_BPM, Qt::Key_0);
-        else
-            QTest::keyClick(form.txt_BPM, Qt::Key_Backspace);
+    AgainstBareLabel(state, [&] {
+        QTest::keyClick(form.txt_BPM, add ? Qt::Key_0 : Qt::Key_Backspace);
         Repaint();
         add = !add;
-    }
+    });
     if (form.Label1->text() != kFor120 && form.Label1->text() != kFor12)
         state.SkipWithError("the result label does not show the tempo");
 }
@@ -52,35 +111,17 @@ void BM_SliderStepToScreen(benchmark::State& state)
     QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
     Repaint();
     bool up = true;
-    for (auto _ : state) {
+    AgainstBareLabel(state, [&] {
         form.Slider1->triggerAction(up ? QAbstractSlider::SliderSingleStepAdd
                                        : QAbstractSlider::SliderSingleStepSub);
         Repaint();
         up = !up;
-    }
+    });
     if (form.Label4->text() != QStringLiteral("Rate: 1x") &&
         form.Label4->text() != QStringLiteral("Rate: 1.1x"))
         state.SkipWithError("the rate label does not follow the slider");
 }
 BENCHMARK(BM_SliderStepToScreen);
-
-void BM_BareLabelUpdate(benchmark::State& state)
-{
-    QWidget window;
-    window.setFixedSize(267, 255);
-    QLabel label(&window);
-    label.move(16, 128);
-    window.show();
-    Repaint();
-    bool first = true;
-    for (auto _ : state) {
-        label.setText(first ? kFor120 : kFor12);
-        label.adjustSize();
-        Repaint();
-        first = !first;
-    }
-}
-BENCHMARK(BM_BareLabelUpdate);
 
 } // namespace
 

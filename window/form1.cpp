@@ -5,12 +5,12 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QIconEngine>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
+#include <QResource>
 
 #include "layout.h"
 #include "tip_slider.h"
@@ -51,41 +51,18 @@ QString FromUtf8(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The window icon, read only when something first draws it. Loading the
-// SVG renderer and the image plugins costs more than a tenth of start-up,
-// and a window system that shows no icon never asks.
-class DeferredIconEngine : public QIconEngine {
-  public:
-    explicit DeferredIconEngine(QString path) : m_path(std::move(path)) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+// The window icon from the raw pixels built into the program, used where
+// they lie: no image is decoded and no image plugin is looked for.
+QIcon WindowIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128}) {
+        const QResource pixels(QStringLiteral(":/ravolt/ravolt-%1.argb").arg(size));
+        const QImage image(pixels.data(), size, size, QImage::Format_ARGB32_Premultiplied);
+        icon.addPixmap(QPixmap::fromImage(image));
     }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().pixmap(size, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
-                         qreal scale) override
-    {
-        return icon().pixmap(size, scale, mode, state);
-    }
-    QIconEngine* clone() const override { return new DeferredIconEngine(m_path); }
-    QString key() const override { return QStringLiteral("DeferredIconEngine"); }
-    bool isNull() override { return false; }
-
-  private:
-    QIcon& icon()
-    {
-        if (m_icon.isNull())
-            m_icon = QIcon(m_path);
-        return m_icon;
-    }
-
-    QString m_path;
-    QIcon m_icon;
-};
+    return icon;
+}
 
 const Element& Painted(const char* name)
 {
@@ -126,7 +103,7 @@ void Form1::placeControls()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Ravolt"));
-    setWindowIcon(QIcon(new DeferredIconEngine(QStringLiteral(":/ravolt/ravolt.svg"))));
+    setWindowIcon(WindowIcon());
     setFixedSize(Px(kClientWidth), Px(kClientHeight));
     setFont(FontFor(Font::Default));
 

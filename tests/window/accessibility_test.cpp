@@ -7,7 +7,7 @@
 class AccessibilityTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void namesAndRoles_data();
     void namesAndRoles();
     void resultIsReadAsText();
@@ -17,7 +17,10 @@ private slots:
 };
 
 namespace {
-QAccessibleInterface* Accessible(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
+QAccessibleInterface* Accessible(QObject* object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
 } // namespace
 
 void AccessibilityTest::namesAndRoles_data()
@@ -50,7 +53,8 @@ void AccessibilityTest::resultIsReadAsText()
     Form1 form;
     QVERIFY(support::ShowAndActivate(form));
     QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
-    QCOMPARE(Accessible(form.Label1)->text(QAccessible::Name), QString::fromLatin1(support::kResultFor120));
+    QCOMPARE(Accessible(form.Label1)->text(QAccessible::Name),
+             QString::fromLatin1(support::kResultFor120));
     QCOMPARE(Accessible(form.txt_BPM)->text(QAccessible::Value), QStringLiteral("120"));
 }
 

@@ -9,7 +9,7 @@
 class CopyResultTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() { QGuiApplication::clipboard()->clear(); }
     void copyPutsTheResultOnTheClipboard();
     void copyIsDisabledWithoutAResult();
@@ -25,7 +25,8 @@ QMenu* OpenMenu(Form1& form)
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, form.Label1->mapToGlobal(at));
     QApplication::sendEvent(form.Label1, &event);
     QMenu* menu = nullptr;
-    if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }))
+    if (!QTest::qWaitFor(
+            [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }))
         return nullptr;
     return menu;
 }
@@ -33,8 +34,9 @@ QMenu* OpenMenu(Form1& form)
 QAction* CopyAction(QMenu* menu)
 {
     const auto actions = menu->actions();
-    return actions.size() == 1 && actions.front()->text() == QStringLiteral("Copy") ? actions.front()
-                                                                                    : nullptr;
+    return actions.size() == 1 && actions.front()->text() == QStringLiteral("Copy")
+               ? actions.front()
+               : nullptr;
 }
 
 } // namespace

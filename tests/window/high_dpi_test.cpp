@@ -10,13 +10,13 @@
 class HighDpiTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase();
     void windowAndElementsScale();
     void linesStayCrisp_data();
     void linesStayCrisp();
 
-private:
+  private:
     qreal m_scale = 1;
 };
 
@@ -45,7 +45,9 @@ void HighDpiTest::windowAndElementsScale()
     QVERIFY(form.Label1->geometry().bottom() < 238);
 
     const QImage image = shot.toImage();
-    const auto at = [&](qreal x, qreal y) { return image.pixelColor(int(x * m_scale), int(y * m_scale)); };
+    const auto at = [&](qreal x, qreal y) {
+        return image.pixelColor(int(x * m_scale), int(y * m_scale));
+    };
     QCOMPARE(at(260, 90), kWindow);
     QCOMPARE(at(2, 2), kBand);
     QCOMPARE(at(200, 39.5), kEdge);
@@ -88,7 +90,8 @@ void HighDpiTest::linesStayCrisp()
         QVERIFY2(allowed, qPrintable(QStringLiteral("row %1 is %2").arg(y).arg(c.name())));
         inkRows += c == ink;
     }
-    QVERIFY2(std::abs(inkRows - logicalWidth * m_scale) <= 0.5 + 1e-9, qPrintable(QString::number(inkRows)));
+    QVERIFY2(std::abs(inkRows - logicalWidth * m_scale) <= 0.5 + 1e-9,
+             qPrintable(QString::number(inkRows)));
 }
 
 RAVOLT_TEST_MAIN(HighDpiTest)
