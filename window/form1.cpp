@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QResource>
 
+#include <cstring>
+
 #include "layout.h"
 #include "tip_slider.h"
 
@@ -51,26 +53,21 @@ QString FromUtf8(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The window icon from the raw pixels built into the program, used where
-// they lie: no image is decoded and no image plugin is looked for.
+// The window icon from the raw pixels built into the program: no image is
+// decoded and no image plugin is looked for. The bytes are copied, as a
+// resource promises no alignment for 32-bit pixels.
 QIcon WindowIcon()
 {
     QIcon icon;
     for (int size : {16, 32, 48, 64, 128}) {
         const QResource pixels(QStringLiteral(":/ravolt/ravolt-%1.argb").arg(size));
-        const QImage image(pixels.data(), size, size, QImage::Format_ARGB32_Premultiplied);
-        icon.addPixmap(QPixmap::fromImage(image));
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        if (pixels.size() != image.sizeInBytes())
+            continue; // a broken build; a window without an icon still works
+        std::memcpy(image.bits(), pixels.data(), static_cast<std::size_t>(image.sizeInBytes()));
+        icon.addPixmap(QPixmap::fromImage(std::move(image)));
     }
     return icon;
-}
-
-const Element& Painted(const char* name)
-{
-    for (const Element& e : kElements) {
-        if (qstrcmp(e.name, name) == 0)
-            return e;
-    }
-    Q_UNREACHABLE();
 }
 
 } // namespace
@@ -167,7 +164,7 @@ void Form1::paintEvent(QPaintEvent*)
 
     // The band's border lies inside its rectangle, so of the whole shape
     // only the fill and the lower edge fall inside the window.
-    const Element& band = Painted("Shape1");
+    static constexpr const Element& band = Named("Shape1");
     const QRect outer(Px(band.at.x), Px(band.at.y), Px(band.size.x), Px(band.size.y));
     painter.fillRect(outer, QColor::fromRgb(band.border));
     const int b = band.penPixels;
@@ -175,12 +172,12 @@ void Form1::paintEvent(QPaintEvent*)
 
     // Horizontal lines as filled rows of pixels, centred on their coordinate
     // like a pen, so they stay crisp at every scale.
-    for (const char* name : {"Line1", "Line2"}) {
-        const Element& line = Painted(name);
-        const int x1 = Px(line.at.x);
-        const int x2 = Px(line.to.x);
-        const int y = Px(line.at.y) - line.penPixels / 2;
-        painter.fillRect(QRect(x1, y, x2 - x1, line.penPixels), QColor::fromRgb(line.fore));
+    static constexpr const Element* lines[] = {&Named("Line1"), &Named("Line2")};
+    for (const Element* line : lines) {
+        const int x1 = Px(line->at.x);
+        const int x2 = Px(line->to.x);
+        const int y = Px(line->at.y) - line->penPixels / 2;
+        painter.fillRect(QRect(x1, y, x2 - x1, line->penPixels), QColor::fromRgb(line->fore));
     }
 }
 

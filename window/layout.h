@@ -10,6 +10,7 @@
 #include <QRgb>
 
 #include <array>
+#include <string_view>
 
 #include "form1.h"
 #include "tip_slider.h"
@@ -86,5 +87,15 @@ inline constexpr std::array<Element, 11> kElements{{
      .fore = kRed,    .font = Font::DefaultBold, .text = "Ravolt:"},
 }};
 // clang-format on
+
+// The row of the element with this name, found while compiling.
+constexpr const Element& Named(std::string_view name)
+{
+    for (const Element& e : kElements) {
+        if (name == e.name)
+            return e;
+    }
+    throw "no element of that name";
+}
 
 } // namespace ravolt::layout
