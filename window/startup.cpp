@@ -11,12 +11,21 @@
 namespace ravolt {
 namespace {
 
-// Fusion, with the tempo box framed by a plain two-pixel sunken edge. The
+// Fusion, with the tempo box framed by a plain two-pixel sunken edge (the
 // box repaints on every keystroke, and Fusion's anti-aliased rounded frame
-// was most of what that repaint cost.
+// was most of what that repaint cost), and a check indicator that fits the
+// Reset box's 13 pixels of height.
 class RavoltStyle : public QProxyStyle {
   public:
     RavoltStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override
+    {
+        if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight)
+            return 13;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override

@@ -215,6 +215,13 @@ void LayoutTest::noTextClipped()
     const QRect caption =
         form.Check1->style()->subElementRect(QStyle::SE_CheckBoxContents, &check, form.Check1);
     QVERIFY(form.Check1->rect().contains(caption));
+    const QRect box =
+        form.Check1->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &check, form.Check1);
+    QVERIFY2(form.Check1->rect().contains(box), qPrintable(QStringLiteral("indicator %1,%2 %3x%4")
+                                                               .arg(box.x())
+                                                               .arg(box.y())
+                                                               .arg(box.width())
+                                                               .arg(box.height())));
     QVERIFY(QFontMetrics(form.Check1->font()).horizontalAdvance(check.text) <= caption.width());
     QVERIFY(QFontMetrics(form.Check1->font()).height() <= caption.height());
     for (QLabel* label : {form.Label1, form.Label2, form.Label3, form.Label4, form.Label5})
