@@ -87,12 +87,18 @@ template <class Event> void AgainstBareLabel(benchmark::State& state, Event even
     state.counters["baseline_us"] = Median(baseline);
 }
 
+// The window shown, with a tempo typed and on the screen.
+void ShowWithTempo(Form1& form, const QString& tempo)
+{
+    form.show();
+    QTest::keyClicks(form.txt_BPM, tempo);
+    Repaint();
+}
+
 void BM_KeystrokeToScreen(benchmark::State& state)
 {
     Form1 form;
-    form.show();
-    QTest::keyClicks(form.txt_BPM, QStringLiteral("12"));
-    Repaint();
+    ShowWithTempo(form, QStringLiteral("12"));
     bool add = true;
     AgainstBareLabel(state, [&] {
         QTest::keyClick(form.txt_BPM, add ? Qt::Key_0 : Qt::Key_Backspace);
@@ -107,9 +113,7 @@ BENCHMARK(BM_KeystrokeToScreen);
 void BM_SliderStepToScreen(benchmark::State& state)
 {
     Form1 form;
-    form.show();
-    QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
-    Repaint();
+    ShowWithTempo(form, QStringLiteral("120"));
     bool up = true;
     AgainstBareLabel(state, [&] {
         form.Slider1->triggerAction(up ? QAbstractSlider::SliderSingleStepAdd

@@ -48,11 +48,6 @@ void SetCaption(QLabel* label, const QString& text)
     label->adjustSize(); // labels size themselves to their text
 }
 
-QString FromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The window icon from the raw pixels built into the program: no image is
 // decoded and no image plugin is looked for. The bytes are copied, as a
 // resource promises no alignment for 32-bit pixels.
@@ -200,14 +195,14 @@ void Form1::Ravolt()
         Slider1->value(),
         std::string_view(tempo.constData(), static_cast<std::size_t>(tempo.size())), m_format);
 
-    Slider1->setTipText(FromUtf8(update.sliderTipText));
-    SetCaption(Label4, FromUtf8(update.rateCaption));
+    Slider1->setTipText(QString::fromStdString(update.sliderTipText));
+    SetCaption(Label4, QString::fromStdString(update.rateCaption));
     switch (update.result.kind) {
     case ravolt::ResultKind::Clear:
         SetCaption(Label1, QString());
         break;
     case ravolt::ResultKind::Replace:
-        SetCaption(Label1, FromUtf8(update.result.text));
+        SetCaption(Label1, QString::fromStdString(update.result.text));
         break;
     case ravolt::ResultKind::Keep:
         break;

@@ -87,13 +87,12 @@ std::string_view TakeDigits(std::string_view& rest)
     return digits;
 }
 
-bool TakeSign(std::string_view& rest, bool& negative)
+void TakeSign(std::string_view& rest, bool& negative)
 {
     if (rest.empty() || (rest.front() != '+' && rest.front() != '-'))
-        return false;
+        return;
     negative = rest.front() == '-';
     rest.remove_prefix(1);
-    return true;
 }
 
 std::optional<NumberSyntax> ParseSyntax(std::string_view text, std::string_view separator)
