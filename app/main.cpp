@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "startup.h"
+#include "application.h"
 
 int main(int argc, char* argv[])
 {

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #ifndef RAVOLT_BARE_WINDOW
-#include "startup.h"
+#include "application.h"
 #endif
 
 namespace {

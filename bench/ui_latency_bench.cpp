@@ -18,7 +18,8 @@
 #include <chrono>
 #include <vector>
 
-#include "startup.h"
+#include "application.h"
+#include "layout.h"
 #include "tip_slider.h"
 
 namespace {
@@ -45,7 +46,7 @@ double Median(std::vector<double> v)
 struct BareLabel {
     BareLabel()
     {
-        window.setFixedSize(267, 255);
+        window.setFixedSize(ravolt::layout::kClientWidthPx, ravolt::layout::kClientHeightPx);
         label.move(16, 128);
         window.show();
         Repaint();

@@ -26,7 +26,7 @@ void ApplyLook(QWidget* w, const Element& e)
     if (e.font != Font::Own)
         w->setFont(FontFor(e.font));
     QPalette p = w->palette();
-    const bool isEdit = qobject_cast<QLineEdit*>(w) != nullptr;
+    const bool isEdit = e.kind == Kind::TextBox;
     if (e.back) {
         // A button fills its background from the Button role, not Window.
         for (auto role : {isEdit ? QPalette::Base : QPalette::Window, QPalette::Button})
@@ -89,6 +89,12 @@ void Form1::createControls()
     Label3 = new QLabel(this);
     Label4 = new QLabel(this);
     Label5 = new QLabel(this);
+    // The layout's rows name the controls they describe.
+    const std::pair<QWidget*, const char*> names[] = {
+        {txt_BPM, "txt_BPM"}, {Check1, "Check1"}, {Slider1, "Slider1"}, {Label1, "Label1"},
+        {Label2, "Label2"},   {Label3, "Label3"}, {Label4, "Label4"},   {Label5, "Label5"}};
+    for (const auto& [widget, name] : names)
+        widget->setObjectName(QLatin1String(name));
 }
 
 void Form1::placeControls()
@@ -96,7 +102,7 @@ void Form1::placeControls()
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Ravolt"));
     setWindowIcon(WindowIcon());
-    setFixedSize(Px(kClientWidth), Px(kClientHeight));
+    setFixedSize(kClientWidthPx, kClientHeightPx);
     setFont(FontFor(Font::Default));
 
     for (QLabel* label : {Label1, Label2, Label3, Label4, Label5})
@@ -104,14 +110,15 @@ void Form1::placeControls()
 
     // Back to front, so that each raise() puts an element above those behind.
     for (auto e = kElements.rbegin(); e != kElements.rend(); ++e) {
-        if (!e->widget)
-            continue; // painted by paintEvent, beneath every child
-        QWidget* w = e->widget(*this);
-        w->setObjectName(QLatin1String(e->name));
+        if (IsPainted(*e))
+            continue; // by paintEvent, beneath every child
+        auto* w = findChild<QWidget*>(QLatin1String(e->name), Qt::FindDirectChildrenOnly);
+        if (!w)
+            continue;
         w->setGeometry(Px(e->at.x), Px(e->at.y), Px(e->size.x), Px(e->size.y));
         ApplyLook(w, *e);
-        if (auto* label = qobject_cast<QLabel*>(w))
-            label->adjustSize();
+        if (e->kind == Kind::Label)
+            w->adjustSize();
         w->raise();
     }
 

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "startup.h"
+#include "application.h"
 
 int main(int argc, char* argv[])
 {

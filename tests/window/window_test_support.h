@@ -9,7 +9,7 @@
 
 #include "form1.h"
 #include "ravolt/core.h"
-#include "startup.h"
+#include "application.h"
 #include "tip_slider.h"
 
 // Like QTEST_MAIN, but the application is prepared as the program prepares

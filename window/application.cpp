@@ -1,4 +1,4 @@
-#include "startup.h"
+#include "application.h"
 
 #include <QApplication>
 #include <QPainter>
