@@ -15,7 +15,6 @@ class QLabel;
 
 class TipSlider : public QSlider {
     Q_OBJECT
-    Q_PROPERTY(QString tipText READ tipText WRITE setTipText)
 
   public:
     explicit TipSlider(QWidget* parent = nullptr);

@@ -55,7 +55,7 @@ inline QString CoreResult(int position, const QString& tempo,
     return QString::fromStdString(update.result.text);
 }
 
-inline const char* kResultFor120 = "Ravolt:\n4th notes: 2\n8th notes: 4\n12th notes: 6\n"
+inline constexpr char kResultFor120[] = "Ravolt:\n4th notes: 2\n8th notes: 4\n12th notes: 6\n"
                                    "16th notes: 8\n24th notes: 12\n32th notes: 16\n64th notes: 32";
 
 } // namespace support
