@@ -1,36 +1,40 @@
-# The two commands of the README, and a few more for developers.
+# The two commands of the README, and a few more for developers. Each asks
+# scripts/install-deps for what it needs, and no more.
 # Every build lives out of tree under build/<preset>.
 
 PRESET_BUILD = cmake --preset $(1) >/dev/null && cmake --build --preset $(1)
 
-.PHONY: deps build run test bench fuzz package format
+.PHONY: run test bench fuzz package format
 
-deps:
-	@scripts/install-deps
-
-build: deps
-	@$(call PRESET_BUILD,release)
-
-run: build
-	build/release/app/ravolt
+# The program alone: neither the tests nor the benchmarks, nor their tools.
+run:
+	@scripts/install-deps run
+	@$(call PRESET_BUILD,app)
+	build/app/app/ravolt
 
 # Every test, then all of them again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then a short fixed pass of each fuzzer.
-test: build
+test:
+	@scripts/install-deps test
+	@$(call PRESET_BUILD,release)
 	@ctest --preset release
 	@$(call PRESET_BUILD,sanitize)
 	@ctest --preset sanitize
 	@$(call PRESET_BUILD,fuzz)
 	@ctest --preset fuzz
 
-bench: build
+bench:
+	@scripts/install-deps bench
+	@$(call PRESET_BUILD,bench)
 	@scripts/bench
 
-# A .deb beside the build: build/release/ravolt_<version>_<arch>.deb
-package: build
-	@cmake --build --preset release --target package
+# A .deb beside the program's build: build/app/ravolt_<version>_<arch>.deb
+package:
+	@scripts/install-deps package
+	@cmake --preset app >/dev/null && cmake --build --preset app --target package
 
-fuzz: deps
+fuzz:
+	@scripts/install-deps fuzz
 	@$(call PRESET_BUILD,fuzz)
 	@scripts/fuzz 60
 
