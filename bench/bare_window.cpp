@@ -1,14 +1,13 @@
-// The baseline for the time to map a window: the least Qt needs for a
-// window of the program's size with one label, running until it is killed.
+// The baseline for the time to map a window: a bare window, running until it
+// is killed.
 #include <QApplication>
-#include <QLabel>
+
+#include "bare_window.h"
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QWidget window;
-    window.setFixedSize(267, 255);
-    QLabel label(QStringLiteral("Ravolt"), &window);
-    window.show();
+    BareWindow bare;
+    bare.window.show();
     return app.exec();
 }

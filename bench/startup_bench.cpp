@@ -6,11 +6,11 @@
 //
 // "first-paint" runs each probe to its exit after the first frame. "map"
 // launches each program on the X server in DISPLAY and stops the clock when
-// its top-level window is mapped. Prints one line per measure:
-//   <measure>|<median ratio>|<min ratio>|<max ratio>|<median program>|<median bare>
+// its top-level window is mapped. Prints one line per run and measure, for
+// scripts/bench to sum up:
+//   <measure>|<program>|<bare>|<program / bare>
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -111,22 +111,12 @@ Run Mapped(const char* program)
     return run;
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 void Report(const std::string& measure, const std::vector<double>& program,
             const std::vector<double>& bare)
 {
-    std::vector<double> ratios;
     for (std::size_t i = 0; i < program.size(); ++i)
-        ratios.push_back(program[i] / bare[i]);
-    std::printf("%s|%.3f|%.3f|%.3f|%.2f|%.2f\n", measure.c_str(), Median(ratios),
-                *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()), Median(program), Median(bare));
+        std::printf("%s|%.4f|%.4f|%.4f\n", measure.c_str(), program[i], bare[i],
+                    program[i] / bare[i]);
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 // Starts a window and exits once its first frame has been painted. Built
-// twice: as the program starts (the shared start-up code), and as the least
-// Qt needs for a window of the same size with one label, the baseline.
+// twice: as the program starts (the shared start-up code), and as a bare
+// window, the baseline.
 #include <QApplication>
-#include <QLabel>
 #include <QTimer>
 
-#ifndef RAVOLT_BARE_WINDOW
+#ifdef RAVOLT_BARE_WINDOW
+#include "bare_window.h"
+#else
 #include "application.h"
 #endif
 
@@ -35,11 +36,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QuitAfterFirstPaint quit;
 #ifdef RAVOLT_BARE_WINDOW
-    QWidget window;
-    window.setFixedSize(267, 255);
-    QLabel label(QStringLiteral("Ravolt"), &window);
-    window.installEventFilter(&quit);
-    window.show();
+    BareWindow bare;
+    bare.window.installEventFilter(&quit);
+    bare.window.show();
 #else
     ravolt::PrepareApplication(app);
     // As the program does it; the filter goes on before the first paint

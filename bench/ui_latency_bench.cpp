@@ -1,132 +1,485 @@
-// From an input event to the screen, on the offscreen platform: a key typed
-// into the tempo box and a step of the slider, each until the result label
-// holds its new text and the window has repainted. The baseline is the least
-// such an update can cost: a bare label given an eight-line text of the same
-// kind and repainted.
+// From an input event to the screen, on the offscreen platform, each until
+// the window holds its new texts and has repainted: a key typed into the
+// tempo box, a step of the slider, a drag of its thumb with the tip moving,
+// and a key typed while Reset puts a moved slider back (two recomputes).
 //
-// Each iteration times one event of the program and one of the baseline,
-// back to back and in alternating order, so that a shared machine's drift
-// falls on both; the counters give the median of those pairs' ratios.
+// Each path has a floor of its own: a bare window with the same kind of
+// controls, in the same style and fonts, doing the least any window must
+// for that input: showing the key in a text box, moving a slider, resizing
+// an eight-line label to its new text, a caption, a tip. The keystroke also
+// has the bare label of earlier runs, which has no text box at all.
+//
+// Input arrives as a user's does: the window active, the tempo box holding
+// the focus, keys and the mouse sent to the window (so keys pass through
+// shortcut handling as typed ones do). Each iteration times one event of
+// the program and one of its floor, back to back and in alternating order,
+// so that a shared machine's drift falls on both; the counters give the
+// median of those pairs' ratios.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 #include "application.h"
+#include "bare_window.h"
 #include "layout.h"
+#include "ravolt/core.h"
 #include "tip_slider.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using namespace ravolt::layout;
 
 // Runs the posted update requests, which is where widgets repaint.
 void Repaint() { QCoreApplication::processEvents(); }
 
-const QString kFor120 =
-    QStringLiteral("Ravolt:\n4th notes: 2\n8th notes: 4\n12th notes: 6\n16th notes: 8\n"
-                   "24th notes: 12\n32th notes: 16\n64th notes: 32");
-const QString kFor12 = QStringLiteral("Ravolt:\n4th notes: 0.2\n8th notes: 0.4\n12th notes: 0.6\n"
-                                      "16th notes: 0.8\n24th notes: 1.2\n32th notes: 1.6\n"
-                                      "64th notes: 3.2");
-
 double Median(std::vector<double> v)
 {
+    if (v.empty())
+        return 0;
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// The bare window of the baseline: one label, updated in turn with two texts.
-struct BareLabel {
-    BareLabel()
-    {
-        window.setFixedSize(ravolt::layout::kClientWidthPx, ravolt::layout::kClientHeightPx);
-        label.move(16, 128);
-        window.show();
-        Repaint();
-    }
-    void update()
-    {
-        label.setText(first ? kFor120 : kFor12);
-        label.adjustSize();
-        Repaint();
-        first = !first;
-    }
-    QWidget window;
-    QLabel label{&window};
-    bool first = true;
+// What the window shows for these inputs, worked out before any timing.
+QString ResultFor(int position, const char* tempo)
+{
+    return QString::fromStdString(ravolt::ComputeDisplay(position, tempo).result.text);
+}
+QString CaptionFor(int position)
+{
+    return QString::fromStdString(ravolt::ComputeDisplay(position, "120").rateCaption);
+}
+QString TipFor(int position)
+{
+    return QString::fromStdString(ravolt::ComputeDisplay(position, "120").sliderTipText);
+}
+
+void Place(QWidget& w, const char* name)
+{
+    const Element& e = Named(name);
+    w.setGeometry(Px(e.at.x), Px(e.at.y), Px(e.size.x), Px(e.size.y));
+    if (e.font != Font::Own)
+        w.setFont(FontFor(e.font));
+}
+
+void SetCaption(QLabel& label, const QString& text)
+{
+    label.setText(text);
+    label.adjustSize();
+}
+
+// Makes the window the active one and lets it repaint what that changed, so
+// that the event timed next starts from a quiet window.
+bool Activate(QWidget& window)
+{
+    window.activateWindow();
+    const bool active = QTest::qWaitForWindowActive(&window);
+    Repaint();
+    return active;
+}
+
+QRect ThumbRect(const QSlider& slider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(&slider);
+    option.orientation = slider.orientation();
+    option.minimum = slider.minimum();
+    option.maximum = slider.maximum();
+    option.sliderPosition = slider.sliderPosition();
+    option.sliderValue = slider.value();
+    option.tickPosition = slider.tickPosition();
+    option.tickInterval = slider.tickInterval();
+    option.subControls = QStyle::SC_All;
+    return slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
+                                          &slider);
+}
+
+void ConfigureSlider(QSlider& slider)
+{
+    Place(slider, "Slider1");
+    slider.setRange(1, 20);
+    slider.setValue(10);
+    slider.setPageStep(5);
+    slider.setTickPosition(QSlider::TicksBelow);
+    slider.setTickInterval(1);
+}
+
+// One side of a pair: what is done before its event (not timed), the event
+// with all it repaints (timed), and what is done after (not timed).
+struct Side {
+    std::function<void()> prepare;
+    std::function<void()> event;
+    std::function<void()> finish = [] {};
 };
 
-template <class Event> void AgainstBareLabel(benchmark::State& state, Event event)
+double Timed(Side& side)
 {
-    BareLabel bare;
-    std::vector<double> program, baseline, ratios;
+    side.prepare();
+    const auto start = Clock::now();
+    side.event();
+    const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    side.finish();
+    return us;
+}
+
+void Paired(benchmark::State& state, Side program, Side floor)
+{
+    std::vector<double> programUs, floorUs, ratios;
     bool programFirst = true;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        programFirst ? event() : bare.update();
-        const auto t1 = Clock::now();
-        programFirst ? bare.update() : event();
-        const auto t2 = Clock::now();
-        const double first = std::chrono::duration<double, std::micro>(t1 - t0).count();
-        const double second = std::chrono::duration<double, std::micro>(t2 - t1).count();
+        const double first = Timed(programFirst ? program : floor);
+        const double second = Timed(programFirst ? floor : program);
         const double p = programFirst ? first : second;
-        const double b = programFirst ? second : first;
-        program.push_back(p);
-        baseline.push_back(b);
-        ratios.push_back(p / b);
+        const double f = programFirst ? second : first;
+        programUs.push_back(p);
+        floorUs.push_back(f);
+        ratios.push_back(p / f);
         programFirst = !programFirst;
     }
     state.counters["ratio"] = Median(ratios);
-    state.counters["program_us"] = Median(program);
-    state.counters["baseline_us"] = Median(baseline);
+    state.counters["program_us"] = Median(programUs);
+    state.counters["baseline_us"] = Median(floorUs);
 }
 
-// The window shown, with a tempo typed and on the screen.
-void ShowWithTempo(Form1& form, const QString& tempo)
+// The program's window, shown and active, with a tempo typed.
+struct Program {
+    explicit Program(const QString& tempo)
+    {
+        form.show();
+        ready = QTest::qWaitForWindowExposed(&form) && Activate(form) && form.txt_BPM->hasFocus();
+        QTest::keyClicks(form.txt_BPM, tempo);
+        Repaint();
+    }
+    Form1 form;
+    bool ready = false;
+};
+
+// Types 0 and Backspace in turn to the active window, so the tempo goes
+// 12, 120, 12, ...
+struct Typist {
+    void typeTo(QWidget& window)
+    {
+        focused = focused && window.isActiveWindow() && window.focusWidget() &&
+                  window.focusWidget()->hasFocus() && window.focusWidget()->inherits("QLineEdit");
+        QTest::keyClick(window.windowHandle(), add ? Qt::Key_0 : Qt::Key_Backspace);
+        Repaint();
+        add = !add;
+    }
+    bool add = true;
+    bool focused = true; // at every key: the window active, a text box focused
+};
+
+// A floor: a bare window with the controls one input path needs, placed,
+// styled and set up as the program's, doing the least any window must for
+// that input. A text box shows the typed key, and with a slider away from 10
+// puts it back (Reset); a slider's change updates the rate caption; either
+// puts the result for the tempo and rate in the label, resized to its text;
+// a tip, when there is one, is shown beside the held thumb and follows it.
+// Every text is worked out before any timing.
+struct Floor {
+    enum Has { TextBox = 1, Slider = 2, Tip = 4 };
+
+    explicit Floor(int has) : has(has)
+    {
+        for (int v = 0; v < 3; ++v) {
+            for (int t = 0; t < 2; ++t)
+                results[v][t] = ResultFor(kValues[v], t == 0 ? "120" : "12");
+            captions[v] = CaptionFor(kValues[v]);
+            tips[v] = TipFor(kValues[v]);
+        }
+        Place(bare.label, "Label1");
+        SetCaption(bare.label, results[0][0]);
+        if (has & TextBox) {
+            Place(edit, "txt_BPM");
+            edit.setAlignment(Qt::AlignCenter);
+            edit.setMaxLength(6);
+            edit.setText(QStringLiteral("12"));
+            QObject::connect(&edit, &QLineEdit::textChanged, &edit, [this] {
+                if ((this->has & Slider) && slider.value() != 10)
+                    slider.setValue(10); // which shows the result too
+                else
+                    showResult();
+            });
+        } else {
+            edit.hide();
+        }
+        if (has & Slider) {
+            ConfigureSlider(slider);
+            Place(caption, "Label4");
+            SetCaption(caption, captions[0]);
+            QObject::connect(&slider, &QSlider::valueChanged, &slider, [this] {
+                SetCaption(caption, captions[valueIndex()]);
+                showResult();
+                if (tip.isVisible())
+                    showTip();
+            });
+        } else {
+            slider.hide();
+            caption.hide();
+        }
+        if (has & Tip) {
+            tip.setMargin(2);
+            tip.setFrameStyle(QFrame::Box | QFrame::Plain);
+            QObject::connect(&slider, &QSlider::sliderPressed, &tip, [this] { showTip(); });
+            QObject::connect(&slider, &QSlider::sliderReleased, &tip, &QLabel::hide);
+        }
+        showResult();
+        bare.window.show();
+        ready = QTest::qWaitForWindowExposed(&bare.window) && Activate(bare.window) &&
+                (!(has & TextBox) || edit.hasFocus());
+    }
+    int valueIndex() const { return slider.value() == 10 ? 0 : slider.value() == 11 ? 1 : 2; }
+    void showResult()
+    {
+        const bool is12 = (has & TextBox) && edit.text() == QLatin1String("12");
+        SetCaption(bare.label, results[(has & Slider) ? valueIndex() : 0][is12 ? 1 : 0]);
+    }
+    void showTip()
+    {
+        tip.setText(tips[valueIndex()]);
+        tip.adjustSize();
+        const QRect thumb = ThumbRect(slider);
+        const QPoint at = slider.mapToGlobal(QPoint(thumb.center().x(), thumb.top()));
+        tip.move(at.x() - tip.width() / 2, at.y() - tip.height() - 2);
+        tip.show();
+    }
+
+    static constexpr int kValues[3] = {10, 11, 15};
+    const int has;
+    QString results[3][2]; // by slider value, then tempo 120 or 12
+    QString captions[3];
+    QString tips[3];
+    BareWindow bare;
+    QLineEdit edit{&bare.window};
+    QSlider slider{Qt::Horizontal, &bare.window};
+    QLabel caption{&bare.window};
+    QLabel tip{&slider, Qt::ToolTip | Qt::FramelessWindowHint};
+    bool ready = false;
+};
+
+bool ShowsTempo(const QLabel* label)
 {
-    form.show();
-    QTest::keyClicks(form.txt_BPM, tempo);
-    Repaint();
+    return label->text() == ResultFor(10, "120") || label->text() == ResultFor(10, "12");
 }
 
 void BM_KeystrokeToScreen(benchmark::State& state)
 {
-    Form1 form;
-    ShowWithTempo(form, QStringLiteral("12"));
-    bool add = true;
-    AgainstBareLabel(state, [&] {
-        QTest::keyClick(form.txt_BPM, add ? Qt::Key_0 : Qt::Key_Backspace);
-        Repaint();
-        add = !add;
-    });
-    if (form.Label1->text() != kFor120 && form.Label1->text() != kFor12)
+    Program program(QStringLiteral("12"));
+    Floor floor(Floor::TextBox);
+    if (!program.ready || !floor.ready) {
+        state.SkipWithError("a window did not take the focus");
+        return;
+    }
+    Typist programKeys, floorKeys;
+    Paired(state, {[&] { Activate(program.form); }, [&] { programKeys.typeTo(program.form); }},
+           {[&] { Activate(floor.bare.window); }, [&] { floorKeys.typeTo(floor.bare.window); }});
+    if (!programKeys.focused || !floorKeys.focused)
+        state.SkipWithError("a key went to a window without a focused text box");
+    if (!ShowsTempo(program.form.Label1))
         state.SkipWithError("the result label does not show the tempo");
+    if (!ShowsTempo(&floor.bare.label))
+        state.SkipWithError("the floor's label does not show the tempo");
 }
 BENCHMARK(BM_KeystrokeToScreen);
 
-void BM_SliderStepToScreen(benchmark::State& state)
+// The same keystroke against a bare label given the new text: no text box
+// to handle the key and repaint.
+void BM_KeystrokeVsBareLabel(benchmark::State& state)
 {
-    Form1 form;
-    ShowWithTempo(form, QStringLiteral("120"));
-    bool up = true;
-    AgainstBareLabel(state, [&] {
-        form.Slider1->triggerAction(up ? QAbstractSlider::SliderSingleStepAdd
-                                       : QAbstractSlider::SliderSingleStepSub);
+    Program program(QStringLiteral("12"));
+    BareWindow bare;
+    Place(bare.label, "Label1");
+    bare.window.show();
+    if (!program.ready || !QTest::qWaitForWindowExposed(&bare.window)) {
+        state.SkipWithError("a window did not show");
+        return;
+    }
+    const QString texts[2] = {ResultFor(10, "120"), ResultFor(10, "12")};
+    bool first = true;
+    Typist keys;
+    Paired(state, {[&] { Activate(program.form); }, [&] { keys.typeTo(program.form); }},
+           {[&] { Activate(bare.window); },
+            [&] {
+                SetCaption(bare.label, texts[first ? 0 : 1]);
+                if (!keys.focused)
+                    state.SkipWithError("a key went to a window without a focused text box");
+                Repaint();
+                first = !first;
+            }});
+    if (!ShowsTempo(program.form.Label1))
+        state.SkipWithError("the result label does not show the tempo");
+}
+BENCHMARK(BM_KeystrokeVsBareLabel);
+
+bool FollowsSlider(const QLabel* caption)
+{
+    return caption->text() == CaptionFor(10) || caption->text() == CaptionFor(11);
+}
+
+// Steps the slider up and down in turn, as a click on its track or the wheel
+// does.
+struct Stepper {
+    void step(QSlider& slider)
+    {
+        slider.triggerAction(up ? QAbstractSlider::SliderSingleStepAdd
+                                : QAbstractSlider::SliderSingleStepSub);
         Repaint();
         up = !up;
-    });
-    if (form.Label4->text() != QStringLiteral("Rate: 1x") &&
-        form.Label4->text() != QStringLiteral("Rate: 1.1x"))
+    }
+    bool up = true;
+};
+
+void BM_SliderStepToScreen(benchmark::State& state)
+{
+    Program program(QStringLiteral("120"));
+    Floor floor(Floor::Slider);
+    if (!program.ready || !floor.ready) {
+        state.SkipWithError("a window did not show");
+        return;
+    }
+    Stepper programSteps, floorSteps;
+    Paired(state,
+           {[&] { Activate(program.form); }, [&] { programSteps.step(*program.form.Slider1); }},
+           {[&] { Activate(floor.bare.window); }, [&] { floorSteps.step(floor.slider); }});
+    if (!FollowsSlider(program.form.Label4))
         state.SkipWithError("the rate label does not follow the slider");
+    if (!FollowsSlider(&floor.caption))
+        state.SkipWithError("the floor's caption does not follow the slider");
 }
 BENCHMARK(BM_SliderStepToScreen);
+
+// A drag of the thumb by one step, right then left in turn: each timed event
+// is the one mouse move that changes the value, with the press before it and
+// the release after it untimed. The distances are found by dragging first.
+struct Dragger {
+    Dragger(QWidget& window, QSlider& slider) : window(window), slider(slider)
+    {
+        for (const int from : {10, 11}) {
+            slider.setValue(from);
+            Repaint();
+            press();
+            const int step = from == 10 ? 1 : -1;
+            for (int dx = step; dx * step < 40; dx += step) {
+                move(dx);
+                if (slider.value() != from) {
+                    distance[from - 10] = dx;
+                    break;
+                }
+            }
+            release();
+        }
+        slider.setValue(10);
+        Repaint();
+    }
+    QPoint grip() const { return slider.mapTo(&window, ThumbRect(slider).center()); }
+    void press()
+    {
+        at = grip();
+        QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, at);
+        Repaint();
+    }
+    void move(int dx)
+    {
+        QTest::mouseMove(window.windowHandle(), at + QPoint(dx, 0));
+        Repaint();
+    }
+    void release()
+    {
+        QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, grip());
+        Repaint();
+    }
+    Side side()
+    {
+        return {[this] {
+                    Activate(window);
+                    press();
+                },
+                [this] { move(distance[slider.value() == 10 ? 0 : 1]); }, [this] { release(); }};
+    }
+    bool ready() const { return distance[0] > 0 && distance[1] < 0; }
+    QWidget& window;
+    QSlider& slider;
+    QPoint at;
+    int distance[2] = {0, 0};
+};
+
+void BM_SliderDragToScreen(benchmark::State& state)
+{
+    Program program(QStringLiteral("120"));
+    Floor floor(Floor::Slider | Floor::Tip);
+    Dragger programDrag(program.form, *program.form.Slider1);
+    Dragger floorDrag(floor.bare.window, floor.slider);
+    if (!program.ready || !floor.ready || !programDrag.ready() || !floorDrag.ready()) {
+        state.SkipWithError("a thumb could not be dragged");
+        return;
+    }
+    // The tip must be up and following during the timed move.
+    bool programTip = true, floorTip = true;
+    Side p = programDrag.side();
+    p.event = [&, move = p.event] {
+        move();
+        programTip = programTip && program.form.Slider1->isTipShowing() &&
+                     program.form.Slider1->tipText() == TipFor(program.form.Slider1->value());
+    };
+    Side f = floorDrag.side();
+    f.event = [&, move = f.event] {
+        move();
+        floorTip = floorTip && floor.tip.isVisible();
+    };
+    Paired(state, p, f);
+    if (!programTip || !FollowsSlider(program.form.Label4))
+        state.SkipWithError("the program's tip or caption did not follow the thumb");
+    if (!floorTip || !FollowsSlider(&floor.caption))
+        state.SkipWithError("the floor's tip or caption did not follow the thumb");
+}
+BENCHMARK(BM_SliderDragToScreen);
+
+// A keystroke with Reset checked and the slider away from 1x: the program
+// recomputes at the slider's rate, puts the slider back to 10 and recomputes
+// again. Its floor shows the key, puts its slider back and shows the final
+// texts once. Both sliders go to 15 before each event, untimed.
+void BM_KeystrokeResetsSlider(benchmark::State& state)
+{
+    Program program(QStringLiteral("12"));
+    Floor floor(Floor::TextBox | Floor::Slider);
+    if (!program.ready || !floor.ready || !program.form.Check1->isChecked()) {
+        state.SkipWithError("a window is not ready for typing");
+        return;
+    }
+    Typist programKeys, floorKeys;
+    Paired(state,
+           {[&] {
+                Activate(program.form);
+                program.form.Slider1->setValue(15);
+                Repaint();
+            },
+            [&] { programKeys.typeTo(program.form); }},
+           {[&] {
+                Activate(floor.bare.window);
+                floor.slider.setValue(15);
+                Repaint();
+            },
+            [&] { floorKeys.typeTo(floor.bare.window); }});
+    if (!ShowsTempo(program.form.Label1) || program.form.Slider1->value() != 10)
+        state.SkipWithError("the program did not reset the slider and show the tempo");
+    if (!ShowsTempo(&floor.bare.label) || floor.slider.value() != 10)
+        state.SkipWithError("the floor did not reset the slider and show the tempo");
+}
+BENCHMARK(BM_KeystrokeResetsSlider);
 
 } // namespace
 

@@ -1,0 +1,18 @@
+// The least Qt needs for a window of the program's size with one label: the
+// baseline of start-up, memory and mapping, and what the input floors build on.
+#pragma once
+
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+#include "layout.h"
+
+struct BareWindow {
+    explicit BareWindow(const QString& text = QStringLiteral("Ravolt")) : label(text, &window)
+    {
+        window.setFixedSize(ravolt::layout::kClientWidthPx, ravolt::layout::kClientHeightPx);
+    }
+    QWidget window;
+    QLabel label;
+};
