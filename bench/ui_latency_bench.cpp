@@ -427,18 +427,20 @@ void BM_SliderDragToScreen(benchmark::State& state)
         state.SkipWithError("a thumb could not be dragged");
         return;
     }
-    // The tip must be up and following during the timed move.
+    // The tip must be up and following after each timed move; looked at
+    // before the release, untimed.
     bool programTip = true, floorTip = true;
     Side p = programDrag.side();
-    p.event = [&, move = p.event] {
-        move();
+    p.finish = [&, release = p.finish] {
         programTip = programTip && program.form.Slider1->isTipShowing() &&
                      program.form.Slider1->tipText() == TipFor(program.form.Slider1->value());
+        release();
     };
     Side f = floorDrag.side();
-    f.event = [&, move = f.event] {
-        move();
-        floorTip = floorTip && floor.tip.isVisible();
+    f.finish = [&, release = f.finish] {
+        floorTip =
+            floorTip && floor.tip.isVisible() && floor.tip.text() == TipFor(floor.slider.value());
+        release();
     };
     Paired(state, p, f);
     if (!programTip || !FollowsSlider(program.form.Label4))
