@@ -271,28 +271,50 @@ struct Floor {
     bool ready = false;
 };
 
+// A side whose window is made active before each event, after `setUp`
+// (untimed too) where there is one.
+Side InWindow(QWidget& window, std::function<void()> event, std::function<void()> setUp = {})
+{
+    return {[&window, setUp] {
+                if (setUp) {
+                    setUp();
+                    Repaint();
+                }
+                Activate(window);
+            },
+            std::move(event)};
+}
+
+// Marks the benchmark failed when a window did not do what was asked of it.
+void Expect(benchmark::State& state, bool done, const char* what)
+{
+    if (!done)
+        state.SkipWithError(what);
+}
+
 bool ShowsTempo(const QLabel* label)
 {
     return label->text() == ResultFor(10, "120") || label->text() == ResultFor(10, "12");
+}
+
+bool FollowsSlider(const QLabel* caption)
+{
+    return caption->text() == CaptionFor(10) || caption->text() == CaptionFor(11);
 }
 
 void BM_KeystrokeToScreen(benchmark::State& state)
 {
     Program program(QStringLiteral("12"));
     Floor floor(Floor::TextBox);
-    if (!program.ready || !floor.ready) {
-        state.SkipWithError("a window did not take the focus");
-        return;
-    }
     Typist programKeys, floorKeys;
-    Paired(state, {[&] { Activate(program.form); }, [&] { programKeys.typeTo(program.form); }},
-           {[&] { Activate(floor.bare.window); }, [&] { floorKeys.typeTo(floor.bare.window); }});
-    if (!programKeys.focused || !floorKeys.focused)
-        state.SkipWithError("a key went to a window without a focused text box");
-    if (!ShowsTempo(program.form.Label1))
-        state.SkipWithError("the result label does not show the tempo");
-    if (!ShowsTempo(&floor.bare.label))
-        state.SkipWithError("the floor's label does not show the tempo");
+    if (program.ready && floor.ready) {
+        Paired(state, InWindow(program.form, [&] { programKeys.typeTo(program.form); }),
+               InWindow(floor.bare.window, [&] { floorKeys.typeTo(floor.bare.window); }));
+    }
+    Expect(state, program.ready && floor.ready, "a window did not take the focus");
+    Expect(state, programKeys.focused && floorKeys.focused, "a key went to an unfocused box");
+    Expect(state, ShowsTempo(program.form.Label1), "the result label does not show the tempo");
+    Expect(state, ShowsTempo(&floor.bare.label), "the floor does not show the tempo");
 }
 BENCHMARK(BM_KeystrokeToScreen);
 
@@ -304,31 +326,23 @@ void BM_KeystrokeVsBareLabel(benchmark::State& state)
     BareWindow bare;
     Place(bare.label, "Label1");
     bare.window.show();
-    if (!program.ready || !QTest::qWaitForWindowExposed(&bare.window)) {
-        state.SkipWithError("a window did not show");
-        return;
-    }
+    const bool ready = program.ready && QTest::qWaitForWindowExposed(&bare.window);
     const QString texts[2] = {ResultFor(10, "120"), ResultFor(10, "12")};
     bool first = true;
     Typist keys;
-    Paired(state, {[&] { Activate(program.form); }, [&] { keys.typeTo(program.form); }},
-           {[&] { Activate(bare.window); },
-            [&] {
-                SetCaption(bare.label, texts[first ? 0 : 1]);
-                if (!keys.focused)
-                    state.SkipWithError("a key went to a window without a focused text box");
-                Repaint();
-                first = !first;
-            }});
-    if (!ShowsTempo(program.form.Label1))
-        state.SkipWithError("the result label does not show the tempo");
+    if (ready) {
+        Paired(state, InWindow(program.form, [&] { keys.typeTo(program.form); }),
+               InWindow(bare.window, [&] {
+                   SetCaption(bare.label, texts[first ? 0 : 1]);
+                   Repaint();
+                   first = !first;
+               }));
+    }
+    Expect(state, ready, "a window did not show");
+    Expect(state, keys.focused, "a key went to an unfocused box");
+    Expect(state, ShowsTempo(program.form.Label1), "the result label does not show the tempo");
 }
 BENCHMARK(BM_KeystrokeVsBareLabel);
-
-bool FollowsSlider(const QLabel* caption)
-{
-    return caption->text() == CaptionFor(10) || caption->text() == CaptionFor(11);
-}
 
 // Steps the slider up and down in turn, as a click on its track or the wheel
 // does.
@@ -347,18 +361,14 @@ void BM_SliderStepToScreen(benchmark::State& state)
 {
     Program program(QStringLiteral("120"));
     Floor floor(Floor::Slider);
-    if (!program.ready || !floor.ready) {
-        state.SkipWithError("a window did not show");
-        return;
-    }
     Stepper programSteps, floorSteps;
-    Paired(state,
-           {[&] { Activate(program.form); }, [&] { programSteps.step(*program.form.Slider1); }},
-           {[&] { Activate(floor.bare.window); }, [&] { floorSteps.step(floor.slider); }});
-    if (!FollowsSlider(program.form.Label4))
-        state.SkipWithError("the rate label does not follow the slider");
-    if (!FollowsSlider(&floor.caption))
-        state.SkipWithError("the floor's caption does not follow the slider");
+    if (program.ready && floor.ready) {
+        Paired(state, InWindow(program.form, [&] { programSteps.step(*program.form.Slider1); }),
+               InWindow(floor.bare.window, [&] { floorSteps.step(floor.slider); }));
+    }
+    Expect(state, program.ready && floor.ready, "a window did not show");
+    Expect(state, FollowsSlider(program.form.Label4), "the rate label does not follow");
+    Expect(state, FollowsSlider(&floor.caption), "the floor's caption does not follow");
 }
 BENCHMARK(BM_SliderStepToScreen);
 
@@ -423,10 +433,7 @@ void BM_SliderDragToScreen(benchmark::State& state)
     Floor floor(Floor::Slider | Floor::Tip);
     Dragger programDrag(program.form, *program.form.Slider1);
     Dragger floorDrag(floor.bare.window, floor.slider);
-    if (!program.ready || !floor.ready || !programDrag.ready() || !floorDrag.ready()) {
-        state.SkipWithError("a thumb could not be dragged");
-        return;
-    }
+    const bool ready = program.ready && floor.ready && programDrag.ready() && floorDrag.ready();
     // The tip must be up and following after each timed move; looked at
     // before the release, untimed.
     bool programTip = true, floorTip = true;
@@ -442,11 +449,13 @@ void BM_SliderDragToScreen(benchmark::State& state)
             floorTip && floor.tip.isVisible() && floor.tip.text() == TipFor(floor.slider.value());
         release();
     };
-    Paired(state, p, f);
-    if (!programTip || !FollowsSlider(program.form.Label4))
-        state.SkipWithError("the program's tip or caption did not follow the thumb");
-    if (!floorTip || !FollowsSlider(&floor.caption))
-        state.SkipWithError("the floor's tip or caption did not follow the thumb");
+    if (ready)
+        Paired(state, p, f);
+    Expect(state, ready, "a thumb could not be dragged");
+    Expect(state, programTip && FollowsSlider(program.form.Label4),
+           "the program's tip or caption did not follow the thumb");
+    Expect(state, floorTip && FollowsSlider(&floor.caption),
+           "the floor's tip or caption did not follow the thumb");
 }
 BENCHMARK(BM_SliderDragToScreen);
 
@@ -458,28 +467,23 @@ void BM_KeystrokeResetsSlider(benchmark::State& state)
 {
     Program program(QStringLiteral("12"));
     Floor floor(Floor::TextBox | Floor::Slider);
-    if (!program.ready || !floor.ready || !program.form.Check1->isChecked()) {
-        state.SkipWithError("a window is not ready for typing");
-        return;
-    }
+    const bool ready = program.ready && floor.ready && program.form.Check1->isChecked();
     Typist programKeys, floorKeys;
-    Paired(state,
-           {[&] {
-                Activate(program.form);
-                program.form.Slider1->setValue(15);
-                Repaint();
-            },
-            [&] { programKeys.typeTo(program.form); }},
-           {[&] {
-                Activate(floor.bare.window);
-                floor.slider.setValue(15);
-                Repaint();
-            },
-            [&] { floorKeys.typeTo(floor.bare.window); }});
-    if (!ShowsTempo(program.form.Label1) || program.form.Slider1->value() != 10)
-        state.SkipWithError("the program did not reset the slider and show the tempo");
-    if (!ShowsTempo(&floor.bare.label) || floor.slider.value() != 10)
-        state.SkipWithError("the floor did not reset the slider and show the tempo");
+    if (ready) {
+        Paired(state,
+               InWindow(
+                   program.form, [&] { programKeys.typeTo(program.form); },
+                   [&] { program.form.Slider1->setValue(15); }),
+               InWindow(
+                   floor.bare.window, [&] { floorKeys.typeTo(floor.bare.window); },
+                   [&] { floor.slider.setValue(15); }));
+    }
+    Expect(state, ready, "a window is not ready for typing");
+    Expect(state, programKeys.focused && floorKeys.focused, "a key went to an unfocused box");
+    Expect(state, ShowsTempo(program.form.Label1) && program.form.Slider1->value() == 10,
+           "the program did not reset the slider and show the tempo");
+    Expect(state, ShowsTempo(&floor.bare.label) && floor.slider.value() == 10,
+           "the floor did not reset the slider and show the tempo");
 }
 BENCHMARK(BM_KeystrokeResetsSlider);
 
