@@ -25,9 +25,13 @@ class TipSlider : public QSlider {
     QString tipText() const { return m_tipText; }
     void setTipText(const QString& text);
     bool isTipShowing() const;
+    // Whether a button held on the track is still paging the thumb.
+    bool isPaging() const { return repeatAction() != SliderNoAction; }
 
-    // Where the style draws the thumb, in the slider's coordinates.
+    // Where the style draws the thumb, in the slider's coordinates, now and
+    // at a given position.
     QRect thumbRect() const;
+    QRect thumbAt(int position) const;
 
   signals:
     void Scroll();
@@ -46,7 +50,6 @@ class TipSlider : public QSlider {
     void onReleased();
     void placeTip();
     void onAction(int action);
-    QRect thumbAt(int position) const;
 
     QString m_tipText;
     QLabel* m_tip = nullptr; // made on the first drag: most sessions never drag
