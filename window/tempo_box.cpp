@@ -130,31 +130,32 @@ void TempoBox::focusOutEvent(QFocusEvent* event)
 
 // A press that brings the focus, and the presses of a double or triple click
 // it begins, leave the selection alone until the button is let go.
-bool TempoBox::continuesArrival(const QMouseEvent* event) const
+bool TempoBox::holdsArrival(const QMouseEvent* event)
 {
+    const bool left = event->button() == Qt::LeftButton;
+    if (std::exchange(m_focusedByPress, false) && left) {
+        m_arrival = true;
+        m_arrivalTime = event->timestamp();
+        m_arrivalAt = event->globalPosition().toPoint();
+        return true;
+    }
     const QStyleHints* hints = QGuiApplication::styleHints();
-    return m_arrival && event->button() == Qt::LeftButton &&
-           event->timestamp() - m_arrivalTime <
-               static_cast<quint64>(hints->mouseDoubleClickInterval()) &&
-           (event->globalPosition().toPoint() - m_arrivalAt).manhattanLength() <=
-               hints->mouseDoubleClickDistance();
+    m_arrival = m_arrival && left &&
+                event->timestamp() - m_arrivalTime <
+                    static_cast<quint64>(hints->mouseDoubleClickInterval()) &&
+                (event->globalPosition().toPoint() - m_arrivalAt).manhattanLength() <=
+                    hints->mouseDoubleClickDistance();
+    return m_arrival;
 }
 
 void TempoBox::mousePressEvent(QMouseEvent* event)
 {
-    if (std::exchange(m_focusedByPress, false) && event->button() == Qt::LeftButton) {
-        m_arrival = true;
-        m_arrivalTime = event->timestamp();
-        m_arrivalAt = event->globalPosition().toPoint();
-    } else if (!continuesArrival(event)) {
-        m_arrival = false;
-    }
-    m_holding = m_arrival;
-    if (m_holding) {
-        event->accept();
+    if (!holdsArrival(event)) {
+        QLineEdit::mousePressEvent(event);
         return;
     }
-    QLineEdit::mousePressEvent(event);
+    m_holding = true;
+    event->accept();
 }
 
 void TempoBox::mouseMoveEvent(QMouseEvent* event)
@@ -173,14 +174,14 @@ void TempoBox::mouseReleaseEvent(QMouseEvent* event)
     QLineEdit::mouseReleaseEvent(event);
 }
 
+// Some event sources send a double click without the press before it, or
+// make one of a press in the box and a click just before elsewhere.
 void TempoBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // Some event sources send a double click without the press before it.
-    const bool focusing = std::exchange(m_focusedByPress, false);
-    if (focusing || continuesArrival(event)) {
-        m_holding = true;
-        event->accept();
+    if (!holdsArrival(event)) {
+        QLineEdit::mouseDoubleClickEvent(event);
         return;
     }
-    QLineEdit::mouseDoubleClickEvent(event);
+    m_holding = true;
+    event->accept();
 }

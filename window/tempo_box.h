@@ -29,7 +29,7 @@ class TempoBox : public QLineEdit {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
-    bool continuesArrival(const QMouseEvent* event) const;
+    bool holdsArrival(const QMouseEvent* event);
 
     class Filter;
     Filter* m_filter;
