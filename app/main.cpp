@@ -1,10 +1,13 @@
 #include <QApplication>
 
 #include "application.h"
+#include "launch.h"
 
-int main(int argc, char* argv[])
+int main(int, char* argv[])
 {
-    QApplication app(argc, argv);
+    ravolt::Launch launch(argv[0]);
+    QApplication app(launch.argc, launch.argv);
+    launch.started();
     ravolt::PrepareApplication(app);
     const auto window = ravolt::ShowMainWindow();
     return app.exec();

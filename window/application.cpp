@@ -27,6 +27,17 @@ class RavoltStyle : public QProxyStyle {
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 
+    // Fusion makes a button held on a slider's track jump the thumb to the
+    // pointer once the next page step would come near it; the rate slider
+    // pages all the way, and stops by itself.
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_Slider_StopMouseOverSlider)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override
     {

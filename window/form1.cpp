@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "layout.h"
+#include "reset_box.h"
 #include "tip_slider.h"
 
 using namespace ravolt::layout;
@@ -81,8 +82,8 @@ Form1::Form1(QWidget* parent)
 
 void Form1::createControls()
 {
-    txt_BPM = new QLineEdit(this);
-    Check1 = new QCheckBox(this);
+    txt_BPM = new TempoBox(this);
+    Check1 = new ResetBox(this);
     Slider1 = new TipSlider(this);
     Label1 = new QLabel(this);
     Label2 = new QLabel(this);
@@ -123,7 +124,7 @@ void Form1::placeControls()
     }
 
     txt_BPM->setAlignment(Qt::AlignCenter);
-    txt_BPM->setMaxLength(6);
+    txt_BPM->setMaxCharacters(6);
 
     Check1->setChecked(true);
 

@@ -18,10 +18,10 @@
 #include <QWidget>
 
 #include "ravolt/core.h"
+#include "tempo_box.h"
 
 class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class TipSlider;
 
@@ -31,7 +31,7 @@ class Form1 : public QWidget {
   public:
     explicit Form1(QWidget* parent = nullptr);
 
-    QLineEdit* txt_BPM = nullptr;
+    TempoBox* txt_BPM = nullptr;
     QCheckBox* Check1 = nullptr;
     TipSlider* Slider1 = nullptr;
     QLabel* Label1 = nullptr;

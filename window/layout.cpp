@@ -8,13 +8,22 @@ namespace ravolt::layout {
 namespace {
 
 // The designed face when it is installed, else Liberation Sans, which has the
-// metrics of both designed faces. Asking for one family that exists, rather
-// than a list to try, spares the font system a search for every missing
-// name and keeps all text on one face: that search was a tenth of start-up.
-QString Family(const QString& designed)
+// metrics of both designed faces. Asking only for families that exist,
+// rather than a list to try, spares the font system a search for every
+// missing name and keeps all text on one face: that search was a tenth of
+// start-up.
+QStringList Families(const QString& designed)
 {
     static const QStringList installed = QFontDatabase::families();
-    return installed.contains(designed) ? designed : QStringLiteral("Liberation Sans");
+    QStringList families{installed.contains(designed) ? designed
+                                                      : QStringLiteral("Liberation Sans")};
+    // For the characters the face lacks, such as the Arabic decimal separator
+    // U+066B: named here, it is the one font asked for a missing glyph, only
+    // when one is missing; the face keeps every metric of the layout.
+    static const QString fallback = QStringLiteral("DejaVu Sans");
+    if (installed.contains(fallback))
+        families.append(fallback);
+    return families;
 }
 
 } // namespace
@@ -30,15 +39,15 @@ QFont FontFor(Font font)
         break;
     case Font::Default:
     case Font::DefaultBold: {
-        static const QString family = Family(QStringLiteral("MS Sans Serif"));
-        f.setFamily(family);
+        static const QStringList families = Families(QStringLiteral("MS Sans Serif"));
+        f.setFamilies(families);
         f.setPixelSize(11); // 8.25 pt
         f.setBold(font == Font::DefaultBold);
         break;
     }
     case Font::Heading: {
-        static const QString family = Family(QStringLiteral("Arial"));
-        f.setFamily(family);
+        static const QStringList families = Families(QStringLiteral("Arial"));
+        f.setFamilies(families);
         f.setPixelSize(27); // 20.25 pt
         f.setBold(true);
         break;

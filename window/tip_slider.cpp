@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QWheelEvent>
 
 namespace {
 
@@ -53,6 +54,7 @@ TipSlider::TipSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent)
     connect(this, &QSlider::valueChanged, this, &TipSlider::onValueChanged);
     connect(this, &QSlider::sliderPressed, this, &TipSlider::onPressed);
     connect(this, &QSlider::sliderReleased, this, &TipSlider::onReleased);
+    connect(this, &QSlider::actionTriggered, this, &TipSlider::onAction);
     connect(this, &QSlider::sliderMoved, this, [this] {
         if (isTipShowing())
             placeTip();
@@ -70,10 +72,13 @@ void TipSlider::setTipText(const QString& text)
 
 bool TipSlider::isTipShowing() const { return m_tip && m_tip->isVisible(); }
 
-QRect TipSlider::thumbRect() const
+QRect TipSlider::thumbRect() const { return thumbAt(sliderPosition()); }
+
+QRect TipSlider::thumbAt(int position) const
 {
     QStyleOptionSlider option;
     initStyleOption(&option);
+    option.sliderPosition = position;
     return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
 }
 
@@ -87,11 +92,51 @@ void TipSlider::focusInEvent(QFocusEvent* event)
 // sliderMoved, valueChanged comes when value() already holds the new
 // position, which is what a listener reads. Only a mouse move can move the
 // thumb in a drag, so a change outside one is someone else's.
+void TipSlider::mousePressEvent(QMouseEvent* event)
+{
+    m_pointer = event->position().toPoint();
+    QSlider::mousePressEvent(event);
+}
+
 void TipSlider::mouseMoveEvent(QMouseEvent* event)
 {
+    m_pointer = event->position().toPoint();
     m_dragMoving = true;
     QSlider::mouseMoveEvent(event);
     m_dragMoving = false;
+}
+
+// Qt's slider moves by the desktop's lines per notch, a setting meant for
+// scrolling text, and in one change however many notches an event holds.
+void TipSlider::wheelEvent(QWheelEvent* event)
+{
+    const QPoint angle = event->angleDelta();
+    int delta = angle.y() != 0 ? angle.y() : angle.x();
+    if (event->inverted() != invertedControls())
+        delta = -delta;
+    m_wheelDelta += delta;
+    constexpr int notch = QWheelEvent::DefaultDeltasPerStep;
+    for (; m_wheelDelta >= notch; m_wheelDelta -= notch)
+        triggerAction(SliderSingleStepAdd);
+    for (; m_wheelDelta <= -notch; m_wheelDelta += notch)
+        triggerAction(SliderSingleStepSub);
+    event->accept();
+}
+
+// A repeated page step, before it takes effect: none once the thumb has
+// reached the held pointer. The first step of a track click comes before
+// the repeat is set and always happens.
+void TipSlider::onAction(int action)
+{
+    if (repeatAction() == SliderNoAction ||
+        (action != SliderPageStepAdd && action != SliderPageStepSub))
+        return;
+    const QRect now = thumbAt(value());
+    const bool forward = thumbAt(sliderPosition()).center().x() > now.center().x();
+    if (forward ? m_pointer.x() <= now.right() : m_pointer.x() >= now.left()) {
+        setRepeatAction(SliderNoAction);
+        setSliderPosition(value());
+    }
 }
 
 void TipSlider::onValueChanged()

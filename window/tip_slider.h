@@ -5,7 +5,10 @@
 //    a drag that moved it ends;
 //  - GotFocus() whenever it receives the keyboard focus;
 //  - a tip text, written by its owner, shown beside the thumb for as long as
-//    the thumb is held and kept next to it as it moves.
+//    the thumb is held and kept next to it as it moves;
+//  - one small step for each notch of the wheel, each its own Change;
+//  - a button held on the track repeats page steps toward the pointer and
+//    stops once the thumb has reached it.
 #pragma once
 
 #include <QSlider>
@@ -22,9 +25,13 @@ class TipSlider : public QSlider {
     QString tipText() const { return m_tipText; }
     void setTipText(const QString& text);
     bool isTipShowing() const;
+    // Whether a button held on the track is still paging the thumb.
+    bool isPaging() const { return repeatAction() != SliderNoAction; }
 
-    // Where the style draws the thumb, in the slider's coordinates.
+    // Where the style draws the thumb, in the slider's coordinates, now and
+    // at a given position.
     QRect thumbRect() const;
+    QRect thumbAt(int position) const;
 
   signals:
     void Scroll();
@@ -33,16 +40,21 @@ class TipSlider : public QSlider {
 
   protected:
     void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
     void onValueChanged();
     void onPressed();
     void onReleased();
     void placeTip();
+    void onAction(int action);
 
     QString m_tipText;
     QLabel* m_tip = nullptr; // made on the first drag: most sessions never drag
     int m_valueAtPress = 0;
     bool m_dragMoving = false; // inside a mouse move: a value change is the drag's
+    QPoint m_pointer;          // where the held button is
+    int m_wheelDelta = 0;      // of a notch not yet turned in full
 };

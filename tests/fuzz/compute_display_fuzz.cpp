@@ -1,4 +1,7 @@
-// ComputeDisplay on any position and tempo text: the shape of what it returns.
+// ComputeDisplay on any position and tempo text, against a reference built
+// from the oracle's own reading and writing of numbers and the contract's
+// formula: the tip, the caption, the kind of result and every figure.
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -29,6 +32,33 @@ bool IsResultText(std::string_view text, std::string_view separator)
     return text.empty();
 }
 
+// What ComputeDisplay must return, from the contract in ravolt/core.h.
+ravolt::DisplayUpdate Expected(std::int32_t position, std::string_view tempo,
+                               std::string_view separator)
+{
+    const double rate = position / 10.0;
+    ravolt::DisplayUpdate update{{}, {}, {ravolt::ResultKind::Keep, {}}};
+    update.sliderTipText =
+        ravolt::oracle::NumberToText(rate, separator) + std::string(ravolt::RateSuffix);
+    update.rateCaption = std::string(ravolt::RateCaptionPrefix) + update.sliderTipText;
+    if (tempo.empty()) {
+        update.result.kind = ravolt::ResultKind::Clear;
+        return update;
+    }
+    const auto bpm = ravolt::oracle::TextToNumber(tempo, separator);
+    if (!bpm)
+        return update;
+    std::string text(ravolt::ResultHeading);
+    for (const auto& row : ravolt::SubdivisionTable) {
+        const double figure = rate * ((*bpm / 60) * (row.n / 4));
+        if (!std::isfinite(figure) || !std::isfinite((*bpm / 60) * (row.n / 4)))
+            return update;
+        text.append("\n").append(row.label).append(ravolt::oracle::NumberToText(figure, separator));
+    }
+    update.result = {ravolt::ResultKind::Replace, std::move(text)};
+    return update;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -41,8 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view tempo(reinterpret_cast<const char*>(data + 5), size - 5);
 
     const auto update = ravolt::ComputeDisplay(position, tempo, {std::string(separator)});
-    if (update.rateCaption != std::string(ravolt::RateCaptionPrefix) + update.sliderTipText)
-        fuzz::Fail("caption and tip text disagree");
+    const auto expected = Expected(position, tempo, separator);
+    if (update.sliderTipText != expected.sliderTipText)
+        fuzz::Fail("tip text differs from the rate written by the reference");
+    if (update.rateCaption != expected.rateCaption)
+        fuzz::Fail("caption differs from the reference");
+    if (update.result.kind != expected.result.kind)
+        fuzz::Fail("kind of result differs from the reference");
+    if (update.result.text != expected.result.text)
+        fuzz::Fail("result text differs from the reference");
     switch (update.result.kind) {
     case ravolt::ResultKind::Clear:
         if (!tempo.empty())

@@ -11,9 +11,14 @@ class FocusTest : public QObject {
   private slots:
     void tempoBoxHasTheFocusAtStart();
     void tabGoesToTheSliderAndStraightBack();
+    void backtabReachesTheResetBoxWhichKeepsIt_data();
     void backtabReachesTheResetBoxWhichKeepsIt();
     void togglingResetHandsTheFocusBack_data();
     void togglingResetHandsTheFocusBack();
+    void clickThatDoesNotToggleResetLeavesTheFocus_data();
+    void clickThatDoesNotToggleResetLeavesTheFocus();
+    void mouseIntoTheBoxSelectsItsText_data();
+    void mouseIntoTheBoxSelectsItsText();
     void sliderHandsBackTheFocusAndTheDragGoesOn();
     void arrowKeysNeverReachTheSlider();
 };
@@ -40,13 +45,24 @@ void FocusTest::tabGoesToTheSliderAndStraightBack()
     QCOMPARE(form.txt_BPM->text(), QStringLiteral("7"));
 }
 
+void FocusTest::backtabReachesTheResetBoxWhichKeepsIt_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("digit") << Qt::Key_5;
+    QTest::newRow("left arrow") << Qt::Key_Left;
+    QTest::newRow("right arrow") << Qt::Key_Right;
+    QTest::newRow("up arrow") << Qt::Key_Up;
+    QTest::newRow("down arrow") << Qt::Key_Down;
+}
+
 void FocusTest::backtabReachesTheResetBoxWhichKeepsIt()
 {
+    QFETCH(Qt::Key, key);
     Form1 form;
     QVERIFY(support::ShowAndActivate(form));
     QTest::keyClick(form.txt_BPM, Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), form.Check1);
-    QTest::keyClick(form.Check1, Qt::Key_5);
+    QTest::keyClick(form.Check1, key);
     QCOMPARE(QApplication::focusWidget(), form.Check1);
     QVERIFY(form.Check1->isChecked());
     QCOMPARE(form.txt_BPM->text(), QString());
@@ -75,6 +91,94 @@ void FocusTest::togglingResetHandsTheFocusBack()
     QVERIFY(!form.Check1->isChecked());
     QCOMPARE(QApplication::focusWidget(), form.txt_BPM);
     QCOMPARE(form.txt_BPM->selectedText(), QStringLiteral("96"));
+}
+
+void FocusTest::clickThatDoesNotToggleResetLeavesTheFocus_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("dragOff"); // pressed on the box, let go beside it
+    QTest::addColumn<bool>("fromReset");
+    QTest::newRow("right click") << Qt::RightButton << false << false;
+    QTest::newRow("middle click") << Qt::MiddleButton << false << false;
+    QTest::newRow("left press dragged off") << Qt::LeftButton << true << false;
+    QTest::newRow("right click, focus on Reset") << Qt::RightButton << false << true;
+}
+
+void FocusTest::clickThatDoesNotToggleResetLeavesTheFocus()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, dragOff);
+    QFETCH(bool, fromReset);
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QTest::keyClicks(form.txt_BPM, QStringLiteral("96"));
+    if (fromReset)
+        QTest::keyClick(form.txt_BPM, Qt::Key_Backtab, Qt::ShiftModifier);
+    QWidget* const before = QApplication::focusWidget();
+    const QPoint on = form.Check1->rect().center();
+    QTest::mousePress(form.Check1, button, {}, on);
+    QCOMPARE(QApplication::focusWidget(), before);
+    const QPoint off = dragOff ? QPoint(on.x(), form.Check1->height() + 20) : on;
+    if (dragOff)
+        QTest::mouseMove(form.Check1, off);
+    QTest::mouseRelease(form.Check1, button, {}, off);
+    QVERIFY(form.Check1->isChecked());
+    QCOMPARE(QApplication::focusWidget(), before);
+    if (!fromReset) { // typing goes on where it was
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1"));
+        QCOMPARE(form.txt_BPM->text(), QStringLiteral("961"));
+    }
+}
+
+// However the mouse brings the focus into the box, the whole tempo ends up
+// selected, so the next keystroke replaces it; once the box has the focus a
+// click places the caret.
+void FocusTest::mouseIntoTheBoxSelectsItsText_data()
+{
+    QTest::addColumn<QString>("tempo");
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<QString>("afterTyping7");
+    QTest::newRow("click, from Reset")
+        << QStringLiteral("120") << QStringLiteral("click") << QStringLiteral("7");
+    QTest::newRow("press and drag, from Reset")
+        << QStringLiteral("120") << QStringLiteral("drag") << QStringLiteral("7");
+    // A word boundary inside the text: a word selection would keep the sign.
+    QTest::newRow("double click, from Reset")
+        << QStringLiteral("-12.5") << QStringLiteral("double") << QStringLiteral("7");
+    QTest::newRow("click while the box has the focus")
+        << QStringLiteral("120") << QStringLiteral("focused click") << QStringLiteral("1720");
+}
+
+void FocusTest::mouseIntoTheBoxSelectsItsText()
+{
+    QFETCH(QString, tempo);
+    QFETCH(QString, gesture);
+    QFETCH(QString, afterTyping7);
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QTest::keyClicks(form.txt_BPM, tempo);
+    if (gesture != QStringLiteral("focused click")) {
+        QTest::keyClick(form.txt_BPM, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), form.Check1);
+    }
+    // Between the first and the second character.
+    form.txt_BPM->setCursorPosition(1);
+    const QPoint at = form.txt_BPM->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    form.txt_BPM->end(false);
+    if (gesture == QStringLiteral("drag")) {
+        QTest::mousePress(form.txt_BPM, Qt::LeftButton, {}, at);
+        QTest::mouseMove(form.txt_BPM, at + QPoint(12, 0));
+        QTest::mouseRelease(form.txt_BPM, Qt::LeftButton, {}, at + QPoint(12, 0));
+    } else if (gesture == QStringLiteral("double")) {
+        QTest::mouseDClick(form.txt_BPM, Qt::LeftButton, {}, at);
+    } else {
+        QTest::mouseClick(form.txt_BPM, Qt::LeftButton, {}, at);
+    }
+    QCOMPARE(QApplication::focusWidget(), form.txt_BPM);
+    if (afterTyping7 == QStringLiteral("7"))
+        QCOMPARE(form.txt_BPM->selectedText(), tempo);
+    QTest::keyClicks(form.txt_BPM, QStringLiteral("7"));
+    QCOMPARE(form.txt_BPM->text(), afterTyping7);
 }
 
 void FocusTest::sliderHandsBackTheFocusAndTheDragGoesOn()

@@ -152,7 +152,7 @@ void LayoutTest::initialTexts()
 void LayoutTest::controlSettings()
 {
     Form1 form;
-    QCOMPARE(form.txt_BPM->maxLength(), 6);
+    QCOMPARE(form.txt_BPM->maxCharacters(), 6);
     QCOMPARE(form.txt_BPM->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     QVERIFY(form.Check1->isChecked());
     QCOMPARE(form.Slider1->orientation(), Qt::Horizontal);

@@ -1,6 +1,8 @@
 // Scripted sessions: what the window shows as a user types, drags and clicks.
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -24,7 +26,58 @@ class SessionTest : public QObject {
     void togglingResetChangesNothingOnScreen();
     void tempoHoldsAtMostSixCharacters_data();
     void tempoHoldsAtMostSixCharacters();
+    void onlyTheFirstLineComesIn_data();
+    void onlyTheFirstLineComesIn();
 };
+
+namespace {
+
+enum class Entry { Typed, Pasted, Committed, Dropped };
+
+// Puts `text` into the box as a user would by one route: typed one character
+// per key event (as a keyboard or an input method sends a character outside
+// the basic plane), pasted with Ctrl+V, committed by an input method, or
+// dropped from another program.
+void Enter(QLineEdit* box, Entry how, const QString& text)
+{
+    switch (how) {
+    case Entry::Typed:
+        for (const char32_t c : text.toUcs4()) {
+            const QString one = QString::fromUcs4(&c, 1);
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, one);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, one);
+            QApplication::sendEvent(box, &press);
+            QApplication::sendEvent(box, &release);
+        }
+        break;
+    case Entry::Pasted:
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case Entry::Committed: {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(box, &commit);
+        break;
+    }
+    case Entry::Dropped: {
+        QMimeData data;
+        data.setText(text);
+        const QPointF at = box->rect().center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(box, &enter);
+        QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(box, &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(box, &drop);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Entry)
 
 void SessionTest::everyKeystrokeRecomputes()
 {
@@ -213,28 +266,92 @@ void SessionTest::togglingResetChangesNothingOnScreen()
     QCOMPARE(form.txt_BPM->text(), QStringLiteral("100"));
 }
 
+// Six characters, counted as a reader counts them: a character outside the
+// basic plane is one, and is never cut in half.
 void SessionTest::tempoHoldsAtMostSixCharacters_data()
 {
-    QTest::addColumn<bool>("paste");
+    const QString smile = QStringLiteral("\U0001F600");
+    QTest::addColumn<Entry>("how");
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("typed") << false << QStringLiteral("1234567") << QStringLiteral("123456");
-    QTest::newRow("pasted") << true << QStringLiteral("98765432") << QStringLiteral("987654");
+    QTest::newRow("typed") << Entry::Typed << QStringLiteral("1234567") << QStringLiteral("123456");
+    QTest::newRow("pasted") << Entry::Pasted << QStringLiteral("98765432")
+                            << QStringLiteral("987654");
+    QTest::newRow("typed, sixth outside the basic plane")
+        << Entry::Typed << QStringLiteral("12345") + smile + smile
+        << QStringLiteral("12345") + smile;
+    QTest::newRow("typed, seventh outside the basic plane")
+        << Entry::Typed << QStringLiteral("123456") + smile << QStringLiteral("123456");
+    QTest::newRow("pasted, outside the basic plane")
+        << Entry::Pasted << smile + smile + smile + smile + smile + smile + QStringLiteral("1")
+        << smile + smile + smile + smile + smile + smile;
+    QTest::newRow("pasted, cut in the middle of a pair")
+        << Entry::Pasted << QStringLiteral("1") + smile + smile + smile + smile + smile + smile
+        << QStringLiteral("1") + smile + smile + smile + smile + smile;
+    QTest::newRow("committed by an input method")
+        << Entry::Committed << QStringLiteral("1234") + smile + QStringLiteral("56")
+        << QStringLiteral("1234") + smile + QStringLiteral("5");
 }
 
 void SessionTest::tempoHoldsAtMostSixCharacters()
 {
-    QFETCH(bool, paste);
+    QFETCH(Entry, how);
     QFETCH(QString, input);
     QFETCH(QString, kept);
     Form1 form;
     QVERIFY(support::ShowAndActivate(form));
-    if (paste) {
-        QGuiApplication::clipboard()->setText(input);
-        QTest::keyClick(form.txt_BPM, Qt::Key_V, Qt::ControlModifier);
-    } else {
-        QTest::keyClicks(form.txt_BPM, input);
+    Enter(form.txt_BPM, how, input);
+    QCOMPARE(form.txt_BPM->text(), kept);
+    if (!CoreResult(10, kept).isEmpty()) // else the last readable tempo's result stays
+        QCOMPARE(form.Label1->text(), CoreResult(10, kept));
+    // Whatever it holds, the box selects all of it when the focus comes back.
+    QTest::keyClick(form.txt_BPM, Qt::Key_Tab);
+    QCOMPARE(form.txt_BPM->selectedText(), kept);
+}
+
+// A single-line box keeps the first line of what comes in, up to the first
+// CR or LF, and never holds a control character, by whatever route the text
+// arrives. The tempo before it is selected, as after a Tab.
+void SessionTest::onlyTheFirstLineComesIn_data()
+{
+    QTest::addColumn<Entry>("how");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("pasted, line feed at the end")
+        << Entry::Pasted << QStringLiteral("60") << QStringLiteral("120\n")
+        << QStringLiteral("120");
+    QTest::newRow("pasted, line feed first")
+        << Entry::Pasted << QStringLiteral("60") << QStringLiteral("\n90") << QString();
+    QTest::newRow("pasted, CR LF between lines")
+        << Entry::Pasted << QString() << QStringLiteral("75\r\n80") << QStringLiteral("75");
+    QTest::newRow("pasted, lone CR")
+        << Entry::Pasted << QString() << QStringLiteral("1\r2") << QStringLiteral("1");
+    QTest::newRow("pasted, a tab inside the line")
+        << Entry::Pasted << QString() << QStringLiteral("12\t3") << QStringLiteral("123");
+    QTest::newRow("pasted, nothing but a line feed")
+        << Entry::Pasted << QStringLiteral("60") << QStringLiteral("\n") << QString();
+    QTest::newRow("dropped") << Entry::Dropped << QString() << QStringLiteral("150\n2")
+                             << QStringLiteral("150");
+    QTest::newRow("committed by an input method") << Entry::Committed << QStringLiteral("60")
+                                                  << QStringLiteral("88\n") << QStringLiteral("88");
+    QTest::newRow("typed control character")
+        << Entry::Typed << QStringLiteral("60") << QStringLiteral("\x01") << QStringLiteral("60");
+}
+
+void SessionTest::onlyTheFirstLineComesIn()
+{
+    QFETCH(Entry, how);
+    QFETCH(QString, before);
+    QFETCH(QString, input);
+    QFETCH(QString, kept);
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    if (!before.isEmpty()) {
+        QTest::keyClicks(form.txt_BPM, before);
+        QTest::keyClick(form.txt_BPM, Qt::Key_A, Qt::ControlModifier);
     }
+    Enter(form.txt_BPM, how, input);
     QCOMPARE(form.txt_BPM->text(), kept);
     QCOMPARE(form.Label1->text(), CoreResult(10, kept));
 }

@@ -11,10 +11,59 @@
 
 #include "window_test_support.h"
 
+namespace {
+
+int Events()
+{
+    return qEnvironmentVariableIsSet("RAVOLT_SOAK_EVENTS")
+               ? qEnvironmentVariableIntValue("RAVOLT_SOAK_EVENTS")
+               : 20000;
+}
+
+bool IsClean(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.category() == QChar::Other_Control)
+            return false;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+QtMessageHandler g_testLog = nullptr;
+
+// The offscreen platform cannot raise a window and says so each time the
+// slider's tip is shown; counted by Qt Test, those lines alone would reach
+// its cap of warnings in a long run and end it before its summary.
+void DropRaiseWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message == QLatin1String("This plugin does not support raise()"))
+        return;
+    g_testLog(type, context, message);
+}
+
+} // namespace
+
 class SoakTest : public QObject {
     Q_OBJECT
 
+  public:
+    // Qt Test gives a test function 300 s unless told otherwise, read when
+    // the run starts; a long session gets time in proportion to its length.
+    SoakTest()
+    {
+        if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+            qputenv("QTEST_FUNCTION_TIMEOUT",
+                    QByteArray::number(std::max<qint64>(300000, qint64(Events()) * 5)));
+    }
+
   private slots:
+    void initTestCase() { g_testLog = qInstallMessageHandler(DropRaiseWarning); }
+    void cleanupTestCase() { qInstallMessageHandler(g_testLog); }
     void randomSession();
 };
 
@@ -115,7 +164,7 @@ class Session {
 
     QString paste()
     {
-        static const QString pool = QStringLiteral("0123456789.,eE+- \txyé😀");
+        static const QString pool = QStringLiteral("0123456789.,eE+- \t\nxyé😀");
         QString text;
         for (int i = pick(41); i > 0; --i)
             text += pickFrom(pool);
@@ -188,9 +237,7 @@ class Session {
 
 void SoakTest::randomSession()
 {
-    const int events = qEnvironmentVariableIsSet("RAVOLT_SOAK_EVENTS")
-                           ? qEnvironmentVariableIntValue("RAVOLT_SOAK_EVENTS")
-                           : 20000;
+    const int events = Events();
     const quint32 key = qEnvironmentVariableIsSet("RAVOLT_SOAK_KEY")
                             ? static_cast<quint32>(qEnvironmentVariableIntValue("RAVOLT_SOAK_KEY"))
                             : 20261222u;
@@ -218,7 +265,9 @@ void SoakTest::randomSession()
 
         QVERIFY2(form.Label4->text() == QStringLiteral("Rate: ") + tip, qPrintable(where));
         QVERIFY2(form.Slider1->tipText() == tip, qPrintable(where));
-        QVERIFY2(tempo.size() <= 6, qPrintable(where));
+        // Six characters at most, none of them a control character or half of one.
+        QVERIFY2(tempo.toUcs4().size() <= 6, qPrintable(where));
+        QVERIFY2(IsClean(tempo), qPrintable(where));
         QVERIFY2(QApplication::focusWidget() != form.Slider1, qPrintable(where));
         switch (expected.result.kind) {
         case ravolt::ResultKind::Clear:

@@ -13,6 +13,10 @@ class TipSliderTest : public QObject {
     void dragScrollsThenChangesOnce();
     void programWriteChangesEvenDuringADrag();
     void wheelAndTrackClickChange();
+    void wheelNotchIsOneStep_data();
+    void wheelNotchIsOneStep();
+    void heldOnTheTrackPagesTowardThePointer_data();
+    void heldOnTheTrackPagesTowardThePointer();
     void tipFollowsTheThumbWhileHeld();
 };
 
@@ -39,6 +43,15 @@ struct Fixture {
             QTest::mouseMove(&slider, at);
         }
         return slider.value() == target;
+    }
+    // A point on the track where the thumb's centre would be at `position`.
+    QPoint pointAt(int position) const
+    {
+        const int left = slider.thumbAt(slider.minimum()).center().x();
+        const int right = slider.thumbAt(slider.maximum()).center().x();
+        const int x = left + (right - left) * (position - slider.minimum()) /
+                                 (slider.maximum() - slider.minimum());
+        return {x, slider.thumbRect().center().y()};
     }
     TipSlider slider;
 };
@@ -98,10 +111,76 @@ void TipSliderTest::wheelAndTrackClickChange()
     QWheelEvent wheel(centre, f.slider.mapToGlobal(centre), {}, QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&f.slider, &wheel);
-    QCOMPARE(f.slider.value(), 8); // a wheel notch is three single steps
+    QCOMPARE(f.slider.value(), 6); // a wheel notch is one single step
     QCOMPARE(changes.count(), 2);
     QCOMPARE(scrolls.count(), 0);
     QVERIFY(!f.slider.isTipShowing());
+}
+
+// However a wheel reports its turns, each whole notch is one step of 0.1x
+// and its own Change; part of a notch waits for the rest.
+void TipSliderTest::wheelNotchIsOneStep_data()
+{
+    QTest::addColumn<QList<int>>("deltas"); // eighths of a degree, one event each
+    QTest::addColumn<QList<int>>("values"); // at each Change
+    QTest::newRow("one notch up") << QList<int>{120} << QList<int>{11};
+    QTest::newRow("one notch down") << QList<int>{-120} << QList<int>{9};
+    QTest::newRow("three notches, one at a time")
+        << QList<int>{120, 120, 120} << QList<int>{11, 12, 13};
+    QTest::newRow("two notches in one event") << QList<int>{240} << QList<int>{11, 12};
+    QTest::newRow("half notches") << QList<int>{60, 60, 60} << QList<int>{11};
+    QTest::newRow("past the top") << QList<int>{1200, 120}
+                                  << QList<int>{11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+}
+
+void TipSliderTest::wheelNotchIsOneStep()
+{
+    QFETCH(QList<int>, deltas);
+    QFETCH(QList<int>, values);
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.slider));
+    QList<int> seen;
+    connect(&f.slider, &TipSlider::Change, this, [&] { seen << f.slider.value(); });
+    const QPointF centre = f.slider.rect().center();
+    for (int delta : deltas) {
+        QWheelEvent wheel(centre, f.slider.mapToGlobal(centre), {}, QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&f.slider, &wheel);
+    }
+    QCOMPARE(seen, values);
+}
+
+// A click on the track pages once; a button held there pages again and
+// again toward the pointer and stops when the thumb has reached it, without
+// ever jumping to where the pointer is.
+void TipSliderTest::heldOnTheTrackPagesTowardThePointer_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("pointer"); // the position under the pointer
+    QTest::addColumn<QList<int>>("values");
+    QTest::newRow("up") << 1 << 14 << QList<int>{6, 11, 16};
+    QTest::newRow("down to the end") << 20 << 3 << QList<int>{15, 10, 5, 1};
+    QTest::newRow("up, pointer just past one page") << 5 << 11 << QList<int>{10, 15};
+}
+
+void TipSliderTest::heldOnTheTrackPagesTowardThePointer()
+{
+    QFETCH(int, from);
+    QFETCH(int, pointer);
+    QFETCH(QList<int>, values);
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.slider));
+    f.slider.setValue(from);
+    QList<int> seen;
+    connect(&f.slider, &TipSlider::Change, this, [&] { seen << f.slider.value(); });
+    QTest::mousePress(&f.slider, Qt::LeftButton, {}, f.pointAt(pointer));
+    QCOMPARE(seen, QList<int>{values.first()});
+    // The repeat ends by itself while the button is still down.
+    QTRY_VERIFY_WITH_TIMEOUT(!f.slider.isPaging(), 5000);
+    QCOMPARE(seen, values);
+    QTest::mouseRelease(&f.slider, Qt::LeftButton, {}, f.pointAt(pointer));
+    QCOMPARE(seen, values);
+    QVERIFY(!f.slider.isSliderDown());
 }
 
 void TipSliderTest::tipFollowsTheThumbWhileHeld()

@@ -1,0 +1,134 @@
+#!/usr/bin/python3
+"""The real program started as a user starts it from a shell.
+
+  bad-environment: with no display, a dead X display or a dead Wayland
+      socket it prints one line and exits with status 1, without a core
+      dump; with QT_QPA_PLATFORM=offscreen set by the user it still runs.
+  no-command-line: on an X server (run it under on-xvfb), Qt's own options
+      change nothing: the caption, the place and the pixels of the window
+      are those of a start without them.
+
+Usage: program_from_a_shell.py bad-environment|no-command-line <program>
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def fail(message):
+    print(f"program_from_a_shell: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def free_display():
+    for number in range(990, 1100):
+        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(
+                f"/tmp/.X{number}-lock"):
+            return f":{number}"
+    fail("no free display number")
+
+
+def clean_env(**extra):
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE")}
+    env.update(extra)
+    return env
+
+
+def bad_environment(program):
+    with tempfile.TemporaryDirectory() as work:
+        cases = {
+            "no display": clean_env(XDG_RUNTIME_DIR=work),
+            "dead X display": clean_env(XDG_RUNTIME_DIR=work, DISPLAY=free_display()),
+            "dead Wayland socket": clean_env(XDG_RUNTIME_DIR=work, QT_QPA_PLATFORM="wayland",
+                                             WAYLAND_DISPLAY="no-such-socket"),
+        }
+        for name, env in cases.items():
+            # A core, if one were written, would land in the working folder.
+            run = subprocess.run(["sh", "-c", 'ulimit -c unlimited; exec "$0"', program],
+                                 env=env, cwd=work, capture_output=True, text=True, timeout=30)
+            lines = run.stderr.splitlines()
+            cores = [f for f in os.listdir(work) if f.startswith("core")]
+            if run.returncode != 1 or len(lines) != 1 or cores:
+                fail(f"{name}: status {run.returncode}, cores {cores}, stderr {run.stderr!r}")
+            if "no display could be opened" not in lines[0]:
+                fail(f"{name}: unclear message {lines[0]!r}")
+            print(f"{name}: status 1, {lines[0]}")
+
+        # Offscreen, chosen by the user, still gets the window to its first frame.
+        env = clean_env(XDG_RUNTIME_DIR=work, QT_QPA_PLATFORM="offscreen",
+                        QT_LOGGING_RULES="qt.widgets.painting=true")
+        log_path = os.path.join(work, "paint.log")
+        with open(log_path, "w") as log:
+            process = subprocess.Popen([program], env=env, stderr=log)
+        try:
+            deadline = time.monotonic() + 10
+            while "of Form1" not in open(log_path).read():
+                if process.poll() is not None or time.monotonic() > deadline:
+                    fail(f"offscreen: no frame, status {process.poll()}")
+                time.sleep(0.05)
+            print("offscreen: first frame painted")
+        finally:
+            process.kill()
+            process.wait()
+
+
+def window_of(process):
+    """The program's window id, once it is mapped."""
+    try:
+        run = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
+                              str(process.pid)], capture_output=True, text=True, timeout=20)
+    except subprocess.TimeoutExpired:
+        fail("no window appeared on the X server in 20 s")
+    if run.returncode != 0 or not run.stdout.split():
+        fail(f"no window appeared: {run.stderr}")
+    return run.stdout.split()[0]
+
+
+def look(program, arguments, work, name):
+    env = clean_env(DISPLAY=os.environ["DISPLAY"], XDG_RUNTIME_DIR=work)
+    process = subprocess.Popen([program, *arguments], env=env, stderr=subprocess.DEVNULL)
+    try:
+        window = window_of(process)
+        title = subprocess.run(["xdotool", "getwindowname", window], capture_output=True,
+                               text=True, check=True).stdout.strip()
+        geometry = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True,
+                                  check=True).stdout
+        place = [line.strip() for line in geometry.splitlines()
+                 if line.strip().startswith(("Absolute", "Width", "Height"))]
+        # The tempo box's caret blinks: it is painted over before comparing.
+        raw = os.path.join(work, f"{name}-raw.png")
+        picture = os.path.join(work, f"{name}.png")
+        subprocess.run(["import", "-window", window, raw], check=True, timeout=20)
+        subprocess.run(["convert", raw, "-fill", "black", "-draw", "rectangle 72,48 248,66",
+                        picture], check=True, timeout=20)
+        return title, place, picture
+    finally:
+        process.terminate()
+        process.wait()
+
+
+def no_command_line(program):
+    with tempfile.TemporaryDirectory() as work:
+        plain = look(program, [], work, "plain")
+        options = look(program, ["-reverse", "-qwindowtitle", "Hello", "-geometry",
+                                 "300x200+200+150", "-platform", "offscreen", "-style", "windows",
+                                 "--help"], work, "options")
+        if plain[0] != "Ravolt" or options[0] != plain[0]:
+            fail(f"caption {options[0]!r} where {plain[0]!r} is")
+        if options[1] != plain[1]:
+            fail(f"window at {options[1]} where {plain[1]} is")
+        diff = subprocess.run(["compare", "-metric", "AE", plain[2], options[2], "null:"],
+                              capture_output=True, text=True)
+        if diff.returncode != 0:
+            fail(f"the window looks different: {diff.stderr.strip()} pixels differ")
+        print(f"options ignored: caption {options[0]!r}, {', '.join(options[1])}, same pixels")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3 or sys.argv[1] not in ("bad-environment", "no-command-line"):
+        fail(__doc__)
+    {"bad-environment": bad_environment, "no-command-line": no_command_line}[sys.argv[1]](
+        sys.argv[2])

@@ -1,0 +1,149 @@
+// The mouse and keyboard rules, driven through the X server as a user's
+// devices drive them (xdotool, by the XTEST extension), on a private Xvfb:
+// Qt's own test events start further along the way and skip the window
+// system's focus handling and its grouping of clicks.
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "window_test_support.h"
+
+class RealInputTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void mouseIntoTheBoxFromResetSelectsTheTempo_data();
+    void mouseIntoTheBoxFromResetSelectsTheTempo();
+    void clickThatDoesNotToggleResetLeavesTheFocus_data();
+    void clickThatDoesNotToggleResetLeavesTheFocus();
+    void middleClickPastesTheFirstLine();
+    void heldOnTheTrackPagesTowardThePointer();
+};
+
+namespace {
+
+bool Xdo(const QStringList& arguments)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    return xdotool.waitForFinished(10000) && xdotool.exitStatus() == QProcess::NormalExit &&
+           xdotool.exitCode() == 0;
+}
+
+// xdotool's --sync would wait for ever when the pointer is there already.
+bool MoveTo(const QWidget* widget, QPoint at)
+{
+    const QPoint global = widget->mapToGlobal(at);
+    return Xdo({QStringLiteral("mousemove"), QString::number(global.x()),
+                QString::number(global.y())}) &&
+           QTest::qWaitFor([&] { return QCursor::pos() == global; });
+}
+
+bool Type(const QString& text)
+{
+    return Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                QStringLiteral("--"), text});
+}
+
+} // namespace
+
+void RealInputTest::initTestCase()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server");
+    QVERIFY2(Xdo({QStringLiteral("version")}), "xdotool is missing");
+}
+
+void RealInputTest::mouseIntoTheBoxFromResetSelectsTheTempo_data()
+{
+    QTest::addColumn<QStringList>("gesture"); // xdotool commands at the box
+    QTest::newRow("click") << QStringList{QStringLiteral("click"), QStringLiteral("1")};
+    QTest::newRow("double click") << QStringList{
+        QStringLiteral("click"),   QStringLiteral("--repeat"), QStringLiteral("2"),
+        QStringLiteral("--delay"), QStringLiteral("60"),       QStringLiteral("1")};
+    QTest::newRow("press and drag") << QStringList{
+        QStringLiteral("mousedown"), QStringLiteral("1"),  QStringLiteral("mousemove_relative"),
+        QStringLiteral("--sync"),    QStringLiteral("15"), QStringLiteral("0"),
+        QStringLiteral("mouseup"),   QStringLiteral("1")};
+}
+
+void RealInputTest::mouseIntoTheBoxFromResetSelectsTheTempo()
+{
+    QFETCH(QStringList, gesture);
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QVERIFY(Type(QStringLiteral("-12.5")));
+    QTRY_COMPARE(form.txt_BPM->text(), QStringLiteral("-12.5"));
+    QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("shift+Tab")}));
+    QTRY_COMPARE(QApplication::focusWidget(), form.Check1);
+    // Between the first and the second character.
+    form.txt_BPM->setCursorPosition(1);
+    const QPoint at = form.txt_BPM->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QVERIFY(MoveTo(form.txt_BPM, at));
+    QVERIFY(Xdo(gesture));
+    QTRY_COMPARE(QApplication::focusWidget(), form.txt_BPM);
+    QVERIFY(Type(QStringLiteral("7")));
+    QTRY_COMPARE(form.txt_BPM->text(), QStringLiteral("7"));
+}
+
+void RealInputTest::clickThatDoesNotToggleResetLeavesTheFocus_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("right") << QStringLiteral("3");
+    QTest::newRow("middle") << QStringLiteral("2");
+}
+
+void RealInputTest::clickThatDoesNotToggleResetLeavesTheFocus()
+{
+    QFETCH(QString, button);
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QVERIFY(Type(QStringLiteral("120")));
+    QTRY_COMPARE(form.txt_BPM->text(), QStringLiteral("120"));
+    QVERIFY(MoveTo(form.Check1, form.Check1->rect().center()));
+    QVERIFY(Xdo({QStringLiteral("click"), button}));
+    QVERIFY(Type(QStringLiteral("5")));
+    QTRY_COMPARE(form.txt_BPM->text(), QStringLiteral("1205"));
+    QCOMPARE(QApplication::focusWidget(), form.txt_BPM);
+    QVERIFY(form.Check1->isChecked());
+}
+
+void RealInputTest::middleClickPastesTheFirstLine()
+{
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QVERIFY(QGuiApplication::clipboard()->supportsSelection());
+    QGuiApplication::clipboard()->setText(QStringLiteral("130\n5"), QClipboard::Selection);
+    QVERIFY(MoveTo(form.txt_BPM, form.txt_BPM->rect().center()));
+    QVERIFY(Xdo({QStringLiteral("click"), QStringLiteral("2")}));
+    QTRY_COMPARE(form.txt_BPM->text(), QStringLiteral("130"));
+    QCOMPARE(form.Label1->text(), support::CoreResult(10, QStringLiteral("130")));
+}
+
+// From 1, the button held where position 14 is: page steps to 6, 11 and 16,
+// each its own Change, never a jump to 14.
+void RealInputTest::heldOnTheTrackPagesTowardThePointer()
+{
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    TipSlider* slider = form.Slider1;
+    slider->setValue(1);
+    QList<int> seen;
+    connect(slider, &TipSlider::Change, this, [&] { seen << slider->value(); });
+    const int left = slider->thumbAt(1).center().x();
+    const int right = slider->thumbAt(20).center().x();
+    QVERIFY(MoveTo(slider, {left + (right - left) * 13 / 19, slider->thumbRect().center().y()}));
+    QVERIFY(Xdo({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    QTRY_VERIFY(slider->isPaging());
+    QTRY_VERIFY_WITH_TIMEOUT(!slider->isPaging(), 5000);
+    QVERIFY(Xdo({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    QCOMPARE(seen, (QList<int>{6, 11, 16}));
+    QCOMPARE(QApplication::focusWidget(), form.txt_BPM);
+}
+
+RAVOLT_TEST_MAIN(RealInputTest)
+#include "real_input_test.moc"

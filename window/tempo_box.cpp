@@ -1,0 +1,187 @@
+#include "tempo_box.h"
+
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QStyleHints>
+#include <QValidator>
+
+#include <utility>
+
+namespace {
+
+bool IsLineEnd(char16_t c)
+{
+    return c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// The text without control characters and without halves of surrogate pairs.
+QString Clean(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out.append(c).append(text.at(++i));
+        } else if (!c.isSurrogate() && c.category() != QChar::Other_Control) {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+// Code points in a clean text.
+qsizetype Characters(const QString& clean)
+{
+    qsizetype n = 0;
+    for (const QChar c : clean)
+        n += !c.isLowSurrogate();
+    return n;
+}
+
+// The first `count` code points of a clean text.
+QString FirstCharacters(const QString& clean, qsizetype count)
+{
+    qsizetype end = 0;
+    for (; end < clean.size() && count > 0; --count)
+        end += clean.at(end).isHighSurrogate() ? 2 : 1;
+    return clean.left(end);
+}
+
+} // namespace
+
+// Every change of the text passes through the line edit's validator, whatever
+// made it, so the rules live here. The validator sees only the new text and
+// the cursor; an insertion ends at the cursor, and what follows it is text the
+// box held before, which is already clean.
+class TempoBox::Filter : public QValidator {
+  public:
+    Filter(TempoBox* box) : QValidator(box), m_box(box) {}
+
+    int maxCharacters = 32767;
+
+    void accepted(const QString& text) { m_previous = text; }
+
+    State validate(QString& text, int& cursor) const override
+    {
+        if (text == m_previous)
+            return Acceptable;
+        QString head = text.left(cursor);
+        QString tail = text.mid(cursor);
+        if (!m_previous.endsWith(tail)) { // the cursor is not where an insertion ended
+            head = text;
+            tail.clear();
+        }
+        for (qsizetype i = 0; i < head.size(); ++i) {
+            if (IsLineEnd(head.at(i).unicode())) {
+                head.truncate(i);
+                break;
+            }
+        }
+        tail = Clean(tail);
+        head = FirstCharacters(Clean(head), qMax(0, maxCharacters - Characters(tail)));
+        const QString fixed = head + tail;
+        // An edit that leaves the text as it was is refused, which undoes it
+        // without a change notification. A program's setText has no undo
+        // step; it is only cleaned.
+        if (fixed == m_previous && m_box->isUndoAvailable())
+            return Invalid;
+        if (fixed != text) {
+            text = fixed;
+            cursor = static_cast<int>(head.size());
+        }
+        return Acceptable;
+    }
+
+  private:
+    TempoBox* m_box;
+    QString m_previous;
+};
+
+TempoBox::TempoBox(QWidget* parent) : QLineEdit(parent), m_filter(new Filter(this))
+{
+    setValidator(m_filter);
+    connect(this, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_filter->accepted(text); });
+}
+
+int TempoBox::maxCharacters() const { return m_filter->maxCharacters; }
+
+void TempoBox::setMaxCharacters(int count)
+{
+    m_filter->maxCharacters = count;
+    // The line edit cuts by UTF-16 units before the filter sees the text:
+    // room for two units a character lets the filter make the exact cut.
+    setMaxLength(2 * count);
+}
+
+void TempoBox::focusInEvent(QFocusEvent* event)
+{
+    m_focusedByPress = event->reason() == Qt::MouseFocusReason;
+    QLineEdit::focusInEvent(event);
+}
+
+void TempoBox::focusOutEvent(QFocusEvent* event)
+{
+    m_focusedByPress = m_arrival = m_holding = false;
+    QLineEdit::focusOutEvent(event);
+}
+
+// A press that brings the focus, and the presses of a double or triple click
+// it begins, leave the selection alone until the button is let go.
+bool TempoBox::holdsArrival(const QMouseEvent* event)
+{
+    const bool left = event->button() == Qt::LeftButton;
+    if (std::exchange(m_focusedByPress, false) && left) {
+        m_arrival = true;
+        m_arrivalTime = event->timestamp();
+        m_arrivalAt = event->globalPosition().toPoint();
+        return true;
+    }
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    m_arrival = m_arrival && left &&
+                event->timestamp() - m_arrivalTime <
+                    static_cast<quint64>(hints->mouseDoubleClickInterval()) &&
+                (event->globalPosition().toPoint() - m_arrivalAt).manhattanLength() <=
+                    hints->mouseDoubleClickDistance();
+    return m_arrival;
+}
+
+void TempoBox::mousePressEvent(QMouseEvent* event)
+{
+    if (!holdsArrival(event)) {
+        QLineEdit::mousePressEvent(event);
+        return;
+    }
+    m_holding = true;
+    event->accept();
+}
+
+void TempoBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_holding) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseMoveEvent(event);
+}
+
+void TempoBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_holding = false;
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+// Some event sources send a double click without the press before it, or
+// make one of a press in the box and a click just before elsewhere.
+void TempoBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!holdsArrival(event)) {
+        QLineEdit::mouseDoubleClickEvent(event);
+        return;
+    }
+    m_holding = true;
+    event->accept();
+}

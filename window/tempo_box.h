@@ -1,0 +1,41 @@
+// The tempo box: a single-line edit that
+//  - holds at most a number of characters, counted as code points, so a
+//    character outside the basic plane is never cut in half;
+//  - keeps only the first line of whatever comes in (typed, pasted, dropped,
+//    middle-click pasted, committed by an input method) and never holds a
+//    control character;
+//  - leaves the whole text selected when a left press brings it the focus:
+//    that press, a drag from it and the double click it may begin do not
+//    place the caret. A press while the box already has the focus does.
+#pragma once
+
+#include <QLineEdit>
+
+class TempoBox : public QLineEdit {
+    Q_OBJECT
+
+  public:
+    explicit TempoBox(QWidget* parent = nullptr);
+
+    int maxCharacters() const;
+    void setMaxCharacters(int count);
+
+  protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+  private:
+    bool holdsArrival(const QMouseEvent* event);
+
+    class Filter;
+    Filter* m_filter;
+    bool m_focusedByPress = false; // the focus came with the press now on its way
+    bool m_arrival = false;        // the last press brought the focus
+    bool m_holding = false;        // the gesture that brought the focus goes on
+    quint64 m_arrivalTime = 0;
+    QPoint m_arrivalAt;
+};
