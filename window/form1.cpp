@@ -43,12 +43,6 @@ void ApplyLook(QWidget* w, const Element& e)
         w->setProperty("text", QString::fromLatin1(e.text));
 }
 
-void SetCaption(QLabel* label, const QString& text)
-{
-    label->setText(text);
-    label->adjustSize(); // labels size themselves to their text
-}
-
 // The window icon from the raw pixels built into the program: no image is
 // decoded and no image plugin is looked for. The bytes are copied, as a
 // resource promises no alignment for 32-bit pixels.
@@ -196,21 +190,43 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+// Labels size themselves to their text, once the recomputes of one event are
+// done: with Reset, a keystroke recomputes twice, and laying out eight lines
+// of figures that the second recompute replaces before any paint was a third
+// of that keystroke's time.
+class Form1::CaptionSizing {
+  public:
+    explicit CaptionSizing(Form1& form) : m_form(form) { ++m_form.m_captionWrites; }
+    ~CaptionSizing()
+    {
+        if (--m_form.m_captionWrites == 0) {
+            m_form.Label4->adjustSize();
+            m_form.Label1->adjustSize();
+        }
+    }
+    CaptionSizing(const CaptionSizing&) = delete;
+    CaptionSizing& operator=(const CaptionSizing&) = delete;
+
+  private:
+    Form1& m_form;
+};
+
 void Form1::Ravolt()
 {
+    const CaptionSizing sizing(*this);
     const QByteArray tempo = txt_BPM->text().toUtf8();
     const auto update = ravolt::ComputeDisplay(
         Slider1->value(),
         std::string_view(tempo.constData(), static_cast<std::size_t>(tempo.size())), m_format);
 
     Slider1->setTipText(QString::fromStdString(update.sliderTipText));
-    SetCaption(Label4, QString::fromStdString(update.rateCaption));
+    Label4->setText(QString::fromStdString(update.rateCaption));
     switch (update.result.kind) {
     case ravolt::ResultKind::Clear:
-        SetCaption(Label1, QString());
+        Label1->setText(QString());
         break;
     case ravolt::ResultKind::Replace:
-        SetCaption(Label1, QString::fromStdString(update.result.text));
+        Label1->setText(QString::fromStdString(update.result.text));
         break;
     case ravolt::ResultKind::Keep:
         break;
@@ -222,6 +238,7 @@ void Form1::Form1_Load() { Ravolt(); }
 
 void Form1::txt_BPM_Change()
 {
+    const CaptionSizing sizing(*this);
     Ravolt();
     if (Check1->isChecked())
         Slider1->setValue(10);

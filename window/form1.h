@@ -64,6 +64,9 @@ class Form1 : public QWidget {
     void Slider1_GotFocus();
     void Label1_ContextMenu(const QPoint& at);
 
+    class CaptionSizing;
+    int m_captionWrites = 0; // handlers under way that write captions
+
     ravolt::NumberFormat m_format;
     QMenu* m_resultMenu = nullptr; // made on the first right click
     QAction* m_copyResult = nullptr;
