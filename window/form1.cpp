@@ -14,6 +14,7 @@
 
 #include <cstring>
 
+#include "fixed_size_window.h"
 #include "layout.h"
 #include "reset_box.h"
 #include "tip_slider.h"
@@ -97,7 +98,7 @@ void Form1::placeControls()
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Ravolt"));
     setWindowIcon(WindowIcon());
-    setFixedSize(kClientWidthPx, kClientHeightPx);
+    FixedSizeWindow::Install(this, QSize(kClientWidthPx, kClientHeightPx));
     setFont(FontFor(Font::Default));
 
     for (QLabel* label : {Label1, Label2, Label3, Label4, Label5})

@@ -151,7 +151,13 @@ void TipSlider::onPressed()
 {
     m_valueAtPress = value();
     if (!m_tip) {
-        m_tip = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
+        // A child of the window, not a popup of its own: Wayland gives a
+        // client no say where a shown popup goes, so a popup tip would stay
+        // where the drag began. Inside the window the tip is placed like
+        // any control, and it is clipped to the window, which it never
+        // leaves: there is room above the slider.
+        m_tip = new QLabel(window());
+        m_tip->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_tip->setObjectName(QStringLiteral("tip"));
         m_tip->setForegroundRole(QPalette::ToolTipText);
         m_tip->setBackgroundRole(QPalette::ToolTipBase);
@@ -161,6 +167,7 @@ void TipSlider::onPressed()
     }
     m_tip->setText(m_tipText);
     placeTip();
+    m_tip->raise();
     m_tip->show();
 }
 
@@ -177,6 +184,6 @@ void TipSlider::placeTip()
 {
     m_tip->adjustSize();
     const QRect thumb = thumbRect();
-    const QPoint anchor = mapToGlobal(QPoint(thumb.center().x(), thumb.top()));
+    const QPoint anchor = mapTo(m_tip->parentWidget(), QPoint(thumb.center().x(), thumb.top()));
     m_tip->move(anchor.x() - m_tip->width() / 2, anchor.y() - m_tip->height() - 2);
 }

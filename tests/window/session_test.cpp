@@ -207,10 +207,10 @@ void SessionTest::dragUpdatesWhileInProgress()
     QCOMPARE(scrolls.count(), 3);
     QCOMPARE(changes.count(), 0);
     // The tip sits beside the thumb, whose middle it is centred over.
-    const QWidget* tip = slider->findChild<QWidget*>(QStringLiteral("tip"));
+    const QWidget* tip = form.findChild<QWidget*>(QStringLiteral("tip"));
     QVERIFY(tip);
     const QPoint thumbTop = slider->mapToGlobal(slider->thumbRect().center());
-    QVERIFY(qAbs(tip->geometry().center().x() - thumbTop.x()) <= 1);
+    QVERIFY(qAbs(tip->mapToGlobal(tip->rect().center()).x() - thumbTop.x()) <= 1);
 
     QTest::mouseRelease(slider, Qt::LeftButton, {}, at);
     QVERIFY(!slider->isTipShowing());

@@ -22,16 +22,18 @@ class TipSliderTest : public QObject {
 
 namespace {
 
-// A slider as the window has it: 1 to 20, starting at 10.
+// A slider as the window has it: 1 to 20, starting at 10, in a window with
+// room above it for the tip.
 struct Fixture {
     Fixture()
     {
+        host.resize(217, 112);
+        slider.setGeometry(20, 60, 177, 32);
         slider.setRange(1, 20);
         slider.setValue(10);
         slider.setPageStep(5);
-        slider.resize(177, 32);
         slider.setTipText(QStringLiteral("tip"));
-        slider.show();
+        host.show();
     }
     // Moves the held thumb by whole pixels until the value is `target`.
     bool dragTo(int target)
@@ -53,7 +55,8 @@ struct Fixture {
                                  (slider.maximum() - slider.minimum());
         return {x, slider.thumbRect().center().y()};
     }
-    TipSlider slider;
+    QWidget host;
+    TipSlider slider{&host};
 };
 
 } // namespace
@@ -61,7 +64,7 @@ struct Fixture {
 void TipSliderTest::dragScrollsThenChangesOnce()
 {
     Fixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(&f.slider));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.host));
     QList<int> seen;
     connect(&f.slider, &TipSlider::Scroll, this, [&] { seen << f.slider.value(); });
     QSignalSpy changes(&f.slider, &TipSlider::Change);
@@ -83,7 +86,7 @@ void TipSliderTest::dragScrollsThenChangesOnce()
 void TipSliderTest::programWriteChangesEvenDuringADrag()
 {
     Fixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(&f.slider));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.host));
     QSignalSpy scrolls(&f.slider, &TipSlider::Scroll);
     QSignalSpy changes(&f.slider, &TipSlider::Change);
     f.slider.setValue(10); // no change, no notification
@@ -100,7 +103,7 @@ void TipSliderTest::programWriteChangesEvenDuringADrag()
 void TipSliderTest::wheelAndTrackClickChange()
 {
     Fixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(&f.slider));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.host));
     QSignalSpy scrolls(&f.slider, &TipSlider::Scroll);
     QSignalSpy changes(&f.slider, &TipSlider::Change);
     const QRect thumb = f.slider.thumbRect();
@@ -186,23 +189,28 @@ void TipSliderTest::heldOnTheTrackPagesTowardThePointer()
 void TipSliderTest::tipFollowsTheThumbWhileHeld()
 {
     Fixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(&f.slider));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.host));
     connect(&f.slider, &TipSlider::Scroll, this,
             [&] { f.slider.setTipText(QString::number(f.slider.value())); });
     QVERIFY(!f.slider.isTipShowing());
     QTest::mousePress(&f.slider, Qt::LeftButton, {}, f.slider.thumbRect().center());
     QVERIFY(f.slider.isTipShowing());
-    const auto* tip = f.slider.findChild<QWidget*>(QStringLiteral("tip"));
+    const auto* tip = f.host.findChild<QWidget*>(QStringLiteral("tip"));
     QVERIFY(tip);
-    const int before = tip->geometry().center().x();
+    // On the screen, where the window system put them both.
+    const auto tipOnScreen = [&] { return QRect(tip->mapToGlobal(QPoint()), tip->size()); };
+    const int before = tipOnScreen().center().x();
     QVERIFY(f.dragTo(16));
     QCOMPARE(tip->property("text").toString(), QStringLiteral("16"));
     const int thumbX = f.slider.mapToGlobal(f.slider.thumbRect().center()).x();
-    QVERIFY2(qAbs(tip->geometry().center().x() - thumbX) <= 1,
+    QVERIFY2(qAbs(tipOnScreen().center().x() - thumbX) <= 1,
              qPrintable(
-                 QStringLiteral("tip %1, thumb %2").arg(tip->geometry().center().x()).arg(thumbX)));
-    QVERIFY(tip->geometry().center().x() > before);
-    QVERIFY(tip->geometry().bottom() < f.slider.mapToGlobal(f.slider.thumbRect().topLeft()).y());
+                 QStringLiteral("tip %1, thumb %2").arg(tipOnScreen().center().x()).arg(thumbX)));
+    QVERIFY(tipOnScreen().center().x() > before);
+    QVERIFY(tipOnScreen().bottom() < f.slider.mapToGlobal(f.slider.thumbRect().topLeft()).y());
+    // Inside the window, above every other control.
+    QVERIFY(f.host.rect().contains(tip->geometry()));
+    QCOMPARE(f.host.children().constLast(), tip); // children are kept back to front
     QTest::mouseRelease(&f.slider, Qt::LeftButton, {}, f.slider.thumbRect().center());
     QVERIFY(!f.slider.isTipShowing());
 }

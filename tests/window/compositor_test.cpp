@@ -1,0 +1,239 @@
+// The window on a real compositor, seen and worked as a user would: CTest
+// runs this under a private weston whose output is a window on Xvfb, so the
+// screen is read back with ImageMagick's import and the input is real
+// (xdotool, through weston's X11 seat).
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+
+#include "window_test_support.h"
+
+class CompositorTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void cleanup();
+    void frameActionsKeepTheSize_data();
+    void frameActionsKeepTheSize();
+    void tipFollowsTheThumbOnTheScreen();
+};
+
+namespace {
+
+const QRgb kTempoBox = qRgb(255, 128, 0);
+const QRgb kTipBack = qRgb(255, 255, 220); // the tip's fill
+
+bool Run(const QString& program, const QStringList& args, QByteArray* out = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return false;
+    if (out)
+        *out = p.readAllStandardOutput();
+    return true;
+}
+
+QImage Screen()
+{
+    QByteArray png;
+    if (!Run(QStringLiteral("import"),
+             {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("bmp:-")}, &png))
+        return {};
+    QImage shot = QImage::fromData(png, "BMP").convertToFormat(QImage::Format_RGB32);
+    return shot;
+}
+
+// The bounding box of the pixels of one colour.
+QRect Find(const QImage& image, QRgb colour)
+{
+    int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (row[x] == colour) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
+            }
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+bool Xdotool(const QStringList& args) { return Run(QStringLiteral("xdotool"), args); }
+
+bool MoveTo(QPoint at)
+{
+    return Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+}
+
+// Moves the pointer to `at` until `widget` has seen it come: weston at times
+// lets a single move go by, so each try moves it a pixel off and back.
+bool PointAt(QWidget* widget, QPoint at)
+{
+    return QTest::qWaitFor(
+        [&] {
+            return MoveTo(at + QPoint(1, 0)) && MoveTo(at) &&
+                   QTest::qWaitFor([&] { return widget->underMouse(); }, 200);
+        },
+        3000);
+}
+
+// Where the window's client area is on the screen: the tempo box's fill,
+// found in a picture of the window and on the screen.
+QPoint ClientOnScreen(Form1& form)
+{
+    const QRect inWindow =
+        Find(form.grab().toImage().convertToFormat(QImage::Format_RGB32), kTempoBox);
+    const QRect onScreen = Find(Screen(), kTempoBox);
+    if (inWindow.isEmpty() || onScreen.size() != inWindow.size())
+        return {-1, -1};
+    return onScreen.topLeft() - inWindow.topLeft();
+}
+
+} // namespace
+
+void CompositorTest::initTestCase()
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        QSKIP("runs under weston (tests/desktop/run-under-weston --x11)");
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs weston's X11 back end");
+    // Weston's X11 seat follows the pointer once it has entered weston's
+    // window, which Xvfb's pointer, starting inside it, may never have done.
+    QVERIFY(MoveTo({1000, 700}));
+    QVERIFY(MoveTo({400, 300}));
+}
+
+// Every test finds its window on the screen by the tempo box's colour, so
+// the last one's must be gone from it first.
+void CompositorTest::cleanup()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(Find(Screen(), kTempoBox).isEmpty(), 3000);
+}
+
+void CompositorTest::frameActionsKeepTheSize_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("maximize button") << "button";
+    QTest::newRow("double click on the title") << "title";
+    QTest::newRow("drag on the right edge") << "edge";
+    QTest::newRow("drag on the lower right corner") << "corner";
+    QTest::newRow("setWindowStates maximized") << "states";
+    QTest::newRow("showMaximized") << "maximized";
+    QTest::newRow("showFullScreen") << "fullscreen";
+    QTest::newRow("maximized and full screen") << "both";
+    QTest::newRow("maximized twice in a row") << "twice";
+}
+
+void CompositorTest::frameActionsKeepTheSize()
+{
+    QFETCH(QString, action);
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QPoint client;
+    QTRY_VERIFY_WITH_TIMEOUT((client = ClientOnScreen(form)) != QPoint(-1, -1), 3000);
+    // Qt's own title bar: 30 pixels high, 3 wide at the sides, buttons of
+    // 18 pixels from the right, close then maximize.
+    const QPoint frame = client - QPoint(3, 30);
+    const int frameWidth = form.width() + 6;
+    QSignalSpy states(form.windowHandle(), &QWindow::windowStateChanged);
+    const auto drag = [](QPoint from, QPoint to) {
+        return MoveTo(from) && Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}) &&
+               MoveTo((from + to) / 2) && MoveTo(to) &&
+               Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    };
+    if (action == QLatin1String("button")) {
+        const QPoint button = frame + QPoint(frameWidth - 8 - 18 - 5 - 9, 15);
+        // Into the window first, until the pointer is seen there: weston
+        // then delivers the pointer to this client.
+        QVERIFY(PointAt(&form, button + QPoint(0, 40)));
+        QVERIFY(MoveTo(button));
+        QTRY_VERIFY_WITH_TIMEOUT(!form.underMouse(), 3000);
+        QVERIFY(Xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        QTRY_VERIFY_WITH_TIMEOUT(states.count() > 0, 3000); // the button was hit
+    } else if (action == QLatin1String("title")) {
+        QVERIFY(MoveTo(frame + QPoint(60, 15)));
+        QVERIFY(Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                         QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}));
+    } else if (action == QLatin1String("edge")) {
+        const QPoint edge = client + QPoint(form.width() + 1, form.height() / 2);
+        QVERIFY(drag(edge, edge + QPoint(120, 0)));
+    } else if (action == QLatin1String("corner")) {
+        const QPoint corner = client + QPoint(form.width() + 1, form.height() + 1);
+        QVERIFY(drag(corner, corner + QPoint(100, 80)));
+    } else if (action == QLatin1String("states")) {
+        form.windowHandle()->setWindowStates(Qt::WindowMaximized);
+    } else if (action == QLatin1String("maximized")) {
+        form.showMaximized();
+    } else if (action == QLatin1String("fullscreen")) {
+        form.showFullScreen();
+    } else if (action == QLatin1String("both")) {
+        form.windowHandle()->setWindowStates(Qt::WindowMaximized | Qt::WindowFullScreen);
+    } else if (action == QLatin1String("twice")) {
+        form.showMaximized();
+        form.showMaximized();
+    }
+    // Whatever the compositor made of it, the window is back at its size,
+    // on the screen too, and still works.
+    QTRY_VERIFY_WITH_TIMEOUT(form.size() == QSize(267, 255) &&
+                                 form.windowHandle()->windowStates() == Qt::WindowNoState,
+                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(ClientOnScreen(form) != QPoint(-1, -1), 3000);
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
+    QCOMPARE(form.Label1->text(), QString::fromLatin1(support::kResultFor120));
+}
+
+// A real drag of the thumb: at its start and at its end the tip is on the
+// screen, above the thumb and centred on it.
+void CompositorTest::tipFollowsTheThumbOnTheScreen()
+{
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QPoint client;
+    QTRY_VERIFY_WITH_TIMEOUT((client = ClientOnScreen(form)) != QPoint(-1, -1), 3000);
+    TipSlider* slider = form.Slider1;
+    const auto thumbOnScreen = [&] {
+        return slider->thumbRect().translated(client + slider->pos());
+    };
+    // How far the tip's middle is from the thumb's, and whether it sits
+    // above the thumb; INT_MAX while no tip is seen.
+    const auto tipError = [&] {
+        const QRect tip = Find(Screen(), kTipBack);
+        const QRect thumb = thumbOnScreen();
+        if (tip.isEmpty() || tip.bottom() >= thumb.top())
+            return INT_MAX;
+        return std::abs(tip.center().x() - thumb.center().x());
+    };
+    QPoint at = thumbOnScreen().center();
+    // From outside the slider: a move to where the pointer already is
+    // would tell the compositor nothing.
+    QVERIFY(PointAt(&form, client + QPoint(4, 180)));
+    QVERIFY(PointAt(slider, at));
+    QVERIFY(Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    QTRY_VERIFY_WITH_TIMEOUT(slider->isSliderDown(), 3000);
+    QTRY_VERIFY2_WITH_TIMEOUT(tipError() <= 2, qPrintable(QString::number(tipError())), 3000);
+    for (int i = 0; i < 60 && slider->value() < 18; ++i) {
+        at += QPoint(2, 0);
+        QVERIFY(MoveTo(at));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            thumbOnScreen().center().x() >= at.x() - 6 || slider->value() >= 18, 2000);
+    }
+    QVERIFY(slider->value() >= 18);
+    QTRY_COMPARE_WITH_TIMEOUT(form.findChild<QLabel*>(QStringLiteral("tip"))->text(),
+                              slider->tipText(), 2000);
+    int error = INT_MAX;
+    QTRY_VERIFY2_WITH_TIMEOUT((error = tipError()) <= 2,
+                              qPrintable(QStringLiteral("tip %1 px from the thumb").arg(error)),
+                              3000);
+    qInfo("tip at the end of the drag: %d px from the thumb's middle", error);
+    QVERIFY(Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    QTRY_VERIFY_WITH_TIMEOUT(!slider->isTipShowing(), 3000);
+}
+
+RAVOLT_TEST_MAIN(CompositorTest)
+#include "compositor_test.moc"

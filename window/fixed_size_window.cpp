@@ -1,0 +1,90 @@
+#include "fixed_size_window.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+constexpr Qt::WindowStates kLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+} // namespace
+
+void FixedSizeWindow::Install(QWidget* window, QSize size)
+{
+    window->setFixedSize(size);
+    new FixedSizeWindow(window, size);
+}
+
+FixedSizeWindow::FixedSizeWindow(QWidget* window, QSize size)
+    : QObject(window), m_window(window), m_size(size),
+      m_liftLimits(QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+{
+    // The platform window exists from the first show on; until then there
+    // is nothing to watch.
+    if (window->windowHandle())
+        attach(window->windowHandle());
+    window->installEventFilter(this);
+}
+
+void FixedSizeWindow::attach(QWindow* handle)
+{
+    if (m_handle == handle)
+        return;
+    m_handle = handle;
+    handle->installEventFilter(this);
+    connect(handle, &QWindow::windowStateChanged, this, &FixedSizeWindow::onStateRequested);
+}
+
+bool FixedSizeWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window) {
+        if (event->type() == QEvent::Show && m_window->windowHandle())
+            attach(m_window->windowHandle());
+        // Painted in the large state means committed in it: only now does
+        // a request for the normal state reach a compositor that has seen
+        // the large state. Queued, so that it leaves after the paint's flush.
+        if (event->type() == QEvent::Paint && m_backToNormal) {
+            m_backToNormal = false;
+            QMetaObject::invokeMethod(this, &FixedSizeWindow::askForNormalState,
+                                      Qt::QueuedConnection);
+        }
+    } else if (watched == m_handle && event->type() == QEvent::WindowStateChange &&
+               event->spontaneous()) {
+        // Spontaneous: the platform reports the state it has applied, as
+        // opposed to a request made in this process.
+        onStateApplied();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// Emitted when the program or the decoration asks for a state, before the
+// compositor has answered (and again when the answer is applied).
+void FixedSizeWindow::onStateRequested()
+{
+    if (!m_liftLimits || m_lifted || !(m_handle->windowStates() & Qt::WindowMaximized))
+        return;
+    m_lifted = true;
+    m_window->setMinimumSize(0, 0);
+    m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+void FixedSizeWindow::onStateApplied()
+{
+    const Qt::WindowStates before = m_applied;
+    m_applied = m_handle->windowStates();
+    if ((m_applied & kLarge) && !(before & kLarge)) {
+        m_backToNormal = true;
+        m_window->update();
+    } else if (!(m_applied & kLarge) && m_lifted) {
+        m_lifted = false;
+        m_window->setFixedSize(m_size);
+    }
+}
+
+void FixedSizeWindow::askForNormalState()
+{
+    if (m_handle && (m_handle->windowStates() & kLarge))
+        m_handle->setWindowStates(m_handle->windowStates() & ~kLarge);
+}

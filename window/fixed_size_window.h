@@ -1,0 +1,52 @@
+// Keeps a fixed-size top-level window at its size through whatever its frame
+// or the compositor asks: maximize (button, title bar, the compositor's own
+// request), full screen, and resize drags on the edges.
+//
+// On X11 a fixed size is a hint the window manager honours. On Wayland the
+// client draws the title bar (Qt's decoration offers maximize whatever the
+// window's flags say) and a compositor such as weston ends the connection of
+// a client that does not take the exact size of a maximized configure, while
+// Qt clamps every configured size to the window's limits. So a maximize is
+// obeyed for as long as the compositor holds it, and undone at once:
+//  1. the request (QWindow::windowStateChanged, sent before the compositor
+//     answers) lifts the size limits, so the maximized configure is obeyed;
+//  2. once the window has painted in the maximized state, it asks for the
+//     normal state (weston drops an unmaximize that comes before the commit
+//     of the maximized frame);
+//  3. the compositor's normal configure applied, the fixed size is put back
+//     (before it, the resize would break the maximized state).
+// Full screen needs no lifting: a smaller surface is allowed there, and it
+// is only asked back to the normal state so the title bar returns.
+#pragma once
+
+#include <QObject>
+#include <QSize>
+
+class QWidget;
+class QWindow;
+
+class FixedSizeWindow : public QObject {
+    Q_OBJECT
+
+  public:
+    // Keeps `window` (a top-level widget) at `size`; owned by the window.
+    static void Install(QWidget* window, QSize size);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    FixedSizeWindow(QWidget* window, QSize size);
+    void attach(QWindow* handle);
+    void onStateRequested();
+    void onStateApplied();
+    void askForNormalState();
+
+    QWidget* m_window;
+    QWindow* m_handle = nullptr;
+    QSize m_size;
+    bool m_liftLimits;           // the platform enforces a maximized configure's size
+    bool m_lifted = false;       // limits are off until the compositor's normal state
+    bool m_backToNormal = false; // ask for the normal state after the next paint
+    Qt::WindowStates m_applied = Qt::WindowNoState; // as the compositor last said
+};
