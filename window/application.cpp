@@ -6,6 +6,7 @@
 #include <QStyleFactory>
 #include <QStyleOptionFrame>
 
+#include "accessibility.h"
 #include "layout.h"
 
 namespace ravolt {
@@ -63,6 +64,7 @@ void PrepareApplication(QApplication& app)
     QApplication::setFont(layout::FontFor(layout::Font::Default));
     // Lets the desktop match the window to its entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(RAVOLT_APP_ID));
+    accessibility::InstallFactory();
 }
 
 std::unique_ptr<Form1> ShowMainWindow()

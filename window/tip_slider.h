@@ -3,7 +3,9 @@
 //  - Change() on every other change of the value (a track click, the wheel,
 //    a write from the program, even in the middle of a drag) and once when
 //    a drag that moved it ends;
-//  - GotFocus() whenever it receives the keyboard focus;
+//  - GotFocus() whenever the keyboard focus comes to it: on setFocus(), on a
+//    mouse press, and where the window offers it (offerFocus(), for Tab and
+//    Backtab). Only setFocus() makes it land; its owner hands it back;
 //  - a tip text, written by its owner, shown beside the thumb for as long as
 //    the thumb is held and kept next to it as it moves.
 #pragma once
@@ -23,6 +25,10 @@ class TipSlider : public QSlider {
     void setTipText(const QString& text);
     bool isTipShowing() const;
 
+    // The focus comes to the slider by Tab or Backtab, and the owner hands
+    // it back before it lands, so that no one sees the slider focused.
+    void offerFocus() { emit GotFocus(); }
+
     // Where the style draws the thumb, in the slider's coordinates.
     QRect thumbRect() const;
 
@@ -32,6 +38,7 @@ class TipSlider : public QSlider {
     void GotFocus();
 
   protected:
+    bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 

@@ -67,9 +67,10 @@ void AccessibilityTest::sliderValueIsTheRate()
     QTest::mouseClick(form.Slider1, Qt::LeftButton, {}, support::TrackRightOfThumb(form.Slider1));
     QAccessibleValueInterface* value = slider->valueInterface();
     QVERIFY(value);
-    QCOMPARE(value->currentValue().toInt(), 15);
-    QCOMPARE(value->minimumValue().toInt(), 1);
-    QCOMPARE(value->maximumValue().toInt(), 20);
+    QCOMPARE(value->currentValue().toDouble(), 1.5);
+    QCOMPARE(value->minimumValue().toDouble(), 0.1);
+    QCOMPARE(value->maximumValue().toDouble(), 2.0);
+    QCOMPARE(value->minimumStepSize().toDouble(), 0.1);
     QCOMPARE(slider->text(QAccessible::Value), QStringLiteral("1.5x"));
     QCOMPARE(Accessible(form.Label4)->text(QAccessible::Name), QStringLiteral("Rate: 1.5x"));
 }

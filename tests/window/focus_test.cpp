@@ -103,8 +103,11 @@ void FocusTest::arrowKeysNeverReachTheSlider()
     QVERIFY(support::ShowAndActivate(form));
     QTest::mouseClick(form.Slider1, Qt::LeftButton, {}, support::ThumbCentre(form.Slider1));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
     QCOMPARE(form.Slider1->value(), 10);
+    // Page Up is the box's own step of the rate, one position; the slider's
+    // would have been a page of five.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+    QCOMPARE(form.Slider1->value(), 11);
     QCOMPARE(QApplication::focusWidget(), form.txt_BPM);
 }
 
