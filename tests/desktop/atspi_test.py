@@ -42,11 +42,17 @@ class Events:
     def __init__(self, *types):
         self.types = types
         self.seen = []
+        self.sources = []
         pyatspi.Registry.registerEventListener(self._on_event, *types)
 
     def _on_event(self, event):
         source = event.source
-        self.seen.append((event.type, source.getRole(), source.name, event.detail1))
+        try:
+            role, name = source.getRole(), source.name
+        except desktop.GLib.GError:
+            role = name = None  # gone already, such as an entry of a closed menu
+        self.sources.append(source)
+        self.seen.append((event.type, role, name, event.detail1))
 
     def close(self):
         pyatspi.Registry.deregisterEventListener(self._on_event, *self.types)
@@ -179,6 +185,30 @@ class AtspiTest(unittest.TestCase):
                     self.assertNotIn((pyatspi.ROLE_SLIDER, "Rate"), gained)
                     if gained:
                         self.assertEqual(gained[-1], (pyatspi.ROLE_TEXT, "BPM"))
+                finally:
+                    events.close()
+
+    def test_context_menu_from_the_keyboard(self):
+        # A popup menu is not in the tree: a reader meets its entries as
+        # they take the focus.
+        self.type_tempo("120")
+        for keys in ["Menu", "shift+F10"]:
+            with self.subTest(keys):
+                events = Events("object:state-changed:focused")
+                try:
+                    xdotool("key", keys)
+                    xdotool("key", "Up")  # round from the top to the last entry
+                    wait_for(lambda: (pyatspi.ROLE_MENU_ITEM, "Copy result") in events.gained_focus(),
+                             "Copy result focused")
+                    item = [source for source in events.sources
+                            if source.getRole() == pyatspi.ROLE_MENU_ITEM][-1]
+                    self.assertIn(pyatspi.STATE_SENSITIVE, desktop.states(item))
+                    self.assertEqual(item.parent.getRole(), pyatspi.ROLE_POPUP_MENU)
+                    self.assertGreater(item.parent.childCount, 5)  # the box's usual entries
+                    xdotool("key", "Escape")
+                    wait_for(lambda: events.gained_focus()[-1] == (pyatspi.ROLE_TEXT, "BPM"),
+                             "the focus back in the tempo box")
+                    self.assertEqual(self.w.box.queryText().getText(0, -1), "120")
                 finally:
                     events.close()
 
