@@ -7,6 +7,7 @@
 #include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
 
+#include "accessibility.h"
 #include "layout.h"
 
 namespace ravolt {
@@ -159,6 +160,7 @@ void PrepareApplication(QApplication& app)
     QApplication::setFont(layout::FontFor(layout::Font::Default));
     // Lets the desktop match the window to its entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(RAVOLT_APP_ID));
+    accessibility::InstallFactory();
 }
 
 std::unique_ptr<Form1> ShowMainWindow()

@@ -11,9 +11,11 @@
 #include <QMenu>
 #include <QPainter>
 #include <QResource>
+#include <QShortcut>
 
 #include <cstring>
 
+#include "accessibility.h"
 #include "fixed_size_window.h"
 #include "layout.h"
 #include "reset_box.h"
@@ -73,6 +75,7 @@ Form1::Form1(QWidget* parent)
     placeControls();
     connectControls();
     Form1_Load();
+    ravolt::accessibility::AnnounceChanges(*this);
 }
 
 void Form1::createControls()
@@ -153,6 +156,23 @@ void Form1::connectControls()
     connect(Slider1, &TipSlider::Change, this, &Form1::Slider1_Change);
     connect(Slider1, &TipSlider::GotFocus, this, &Form1::Slider1_GotFocus);
     connect(Label1, &QLabel::customContextMenuRequested, this, &Form1::Label1_ContextMenu);
+
+    txt_BPM->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(txt_BPM, &QLineEdit::customContextMenuRequested, this, &Form1::txt_BPM_ContextMenu);
+    // Qt opens a context menu from the Menu key by itself, not from Shift+F10.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), txt_BPM);
+    menuKey->setContext(Qt::WidgetShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        txt_BPM_ContextMenu(txt_BPM->inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
+    });
+    const std::pair<Qt::Key, QAbstractSlider::SliderAction> pageKeys[] = {
+        {Qt::Key_PageUp, QAbstractSlider::SliderSingleStepAdd},
+        {Qt::Key_PageDown, QAbstractSlider::SliderSingleStepSub}};
+    for (const auto& [key, step] : pageKeys) {
+        auto* shortcut = new QShortcut(QKeySequence(key), txt_BPM);
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step] { txt_BPM_PageKey(step); });
+    }
 }
 
 void Form1::paintEvent(QPaintEvent*)
@@ -256,7 +276,35 @@ void Form1::Slider1_Scroll() { Ravolt(); }
 
 void Form1::Slider1_Change() { Ravolt(); }
 
-void Form1::Slider1_GotFocus() { txt_BPM->setFocus(); }
+// The box may hold the focus already (Tab, or a press on the slider, never
+// let it go): it is received again all the same.
+void Form1::Slider1_GotFocus()
+{
+    if (txt_BPM->hasFocus())
+        txt_BPM_GotFocus();
+    else
+        txt_BPM->setFocus();
+}
+
+// The slider would hand the focus straight back, so Tab and Backtab that
+// lead to it only offer it: the focus never leaves the box to return, and
+// assistive technology never hears that the slider held it.
+bool Form1::focusNextPrevChild(bool next)
+{
+    QWidget* from = focusWidget();
+    for (QWidget* w = from; w;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from)
+            break;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible()) {
+            if (w != Slider1)
+                break;
+            Slider1->offerFocus();
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
+}
 
 // The menu is a popup: while it is open the tempo box keeps its place as
 // the focus to return to, and it gets it back with its selection untouched.
@@ -272,3 +320,22 @@ void Form1::Label1_ContextMenu(const QPoint& at)
     m_copyResult->setEnabled(!Label1->text().isEmpty());
     m_resultMenu->popup(Label1->mapToGlobal(at));
 }
+
+// The tempo box's own menu, with the result's copy below its entries; like
+// the result's menu, a popup that leaves the box's selection as it was.
+void Form1::txt_BPM_ContextMenu(const QPoint& at)
+{
+    QMenu* menu = txt_BPM->createStandardContextMenu();
+    menu->setObjectName(QStringLiteral("tempoMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    QAction* copy = menu->addAction(QStringLiteral("Copy result"));
+    copy->setEnabled(!Label1->text().isEmpty());
+    connect(copy, &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setText(Label1->text()); });
+    menu->popup(txt_BPM->mapToGlobal(at));
+}
+
+// A write of the slider's value by the program: Change and Ravolt follow,
+// and the focus and the selection stay in the box.
+void Form1::txt_BPM_PageKey(QAbstractSlider::SliderAction step) { Slider1->triggerAction(step); }

@@ -11,10 +11,13 @@
 // back to 10, whose own change runs Ravolt() once more, nested, at rate 1.
 //
 // Keyboard focus lives in txt_BPM: the slider and the check box hand it back.
-// A right click on Label1 offers to copy the result, without taking focus.
+// A right click on Label1 offers to copy the result, without taking focus;
+// so does the tempo box's own context menu, and Page Up and Page Down in the
+// box step the slider, so that everything works from the keyboard.
 // Shape1, Line1 and Line2 are drawn by the window itself, beneath the labels.
 #pragma once
 
+#include <QAbstractSlider>
 #include <QWidget>
 
 #include "ravolt/core.h"
@@ -49,6 +52,7 @@ class Form1 : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
   private:
     void createControls();
@@ -63,6 +67,8 @@ class Form1 : public QWidget {
     void Slider1_Change();
     void Slider1_GotFocus();
     void Label1_ContextMenu(const QPoint& at);
+    void txt_BPM_ContextMenu(const QPoint& at);
+    void txt_BPM_PageKey(QAbstractSlider::SliderAction step);
 
     class CaptionSizing;
     int m_captionWrites = 0; // handlers under way that write captions

@@ -1,56 +1,16 @@
 #include "tip_slider.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
+#include <QApplication>
 #include <QLabel>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
 
-namespace {
-
-// What a screen reader hears of the slider: its position as the value, and
-// the tip text (the rate, such as "1.5x") as the value's text, where Qt's
-// own slider would say the bare position.
-class TipSliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
-  public:
-    explicit TipSliderAccessible(TipSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider)
-    {
-    }
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-    QString text(QAccessible::Text t) const override
-    {
-        return t == QAccessible::Value ? slider()->tipText() : QAccessibleWidget::text(t);
-    }
-    QVariant currentValue() const override { return slider()->value(); }
-    void setCurrentValue(const QVariant& value) override { slider()->setValue(value.toInt()); }
-    QVariant maximumValue() const override { return slider()->maximum(); }
-    QVariant minimumValue() const override { return slider()->minimum(); }
-    QVariant minimumStepSize() const override { return slider()->singleStep(); }
-
-  private:
-    TipSlider* slider() const { return static_cast<TipSlider*>(object()); }
-};
-
-QAccessibleInterface* AccessibleFor(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("TipSlider") && object->isWidgetType())
-        return new TipSliderAccessible(static_cast<TipSlider*>(object));
-    return nullptr;
-}
-
-} // namespace
-
 TipSlider::TipSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent)
 {
-    static const bool registered = (QAccessible::installFactory(&AccessibleFor), true);
-    Q_UNUSED(registered);
+    // The focus comes by a click without ever landing here: see event().
+    setFocusPolicy(Qt::TabFocus);
     connect(this, &QSlider::valueChanged, this, &TipSlider::onValueChanged);
     connect(this, &QSlider::sliderPressed, this, &TipSlider::onPressed);
     connect(this, &QSlider::sliderReleased, this, &TipSlider::onReleased);
@@ -86,6 +46,30 @@ void TipSlider::focusInEvent(QFocusEvent* event)
 {
     QSlider::focusInEvent(event);
     emit GotFocus();
+    // Qt reports the slider as focused after this returns, after the focus
+    // went elsewhere: tell assistive technology again where it is.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QWidget* focus = QApplication::focusWidget();
+            if (focus && focus != this) {
+                QAccessibleEvent event(focus, QAccessible::Focus);
+                QAccessible::updateAccessibility(&event);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// A press gives the focus to the slider where the window system would, but
+// only says so: the focus goes straight where the window sends it, before
+// the press starts a drag, and no one is told that the slider held it.
+bool TipSlider::event(QEvent* event)
+{
+    const auto type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) &&
+        event->spontaneous())
+        emit GotFocus();
+    return QSlider::event(event);
 }
 
 // With tracking on, the value follows the thumb during a drag, and unlike

@@ -3,7 +3,9 @@
 //  - Change() on every other change of the value (a track click, the wheel,
 //    a write from the program, even in the middle of a drag) and once when
 //    a drag that moved it ends;
-//  - GotFocus() whenever it receives the keyboard focus;
+//  - GotFocus() whenever the keyboard focus comes to it: on setFocus(), on a
+//    mouse press, and where the window offers it (offerFocus(), for Tab and
+//    Backtab). Only setFocus() makes it land; its owner hands it back;
 //  - a tip text, written by its owner, shown beside the thumb for as long as
 //    the thumb is held and kept next to it as it moves;
 //  - one small step for each notch of the wheel, each its own Change;
@@ -28,6 +30,10 @@ class TipSlider : public QSlider {
     // Whether a button held on the track is still paging the thumb.
     bool isPaging() const { return repeatAction() != SliderNoAction; }
 
+    // The focus comes to the slider by Tab or Backtab, and the owner hands
+    // it back before it lands, so that no one sees the slider focused.
+    void offerFocus() { emit GotFocus(); }
+
     // Where the style draws the thumb, in the slider's coordinates, now and
     // at a given position.
     QRect thumbRect() const;
@@ -39,6 +45,7 @@ class TipSlider : public QSlider {
     void GotFocus();
 
   protected:
+    bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -193,7 +193,7 @@ DisplayUpdate ComputeDisplay(std::int32_t position, std::string_view tempoText,
                              const NumberFormat& format)
 {
     const std::string_view separator = format.decimalSeparator;
-    const double rate = position / 10.0;
+    const double rate = RateAt(position);
     const PlainNumber rateNumber = FormatPlain(rate);
 
     DisplayUpdate update{{}, {}, {ResultKind::Keep, {}}};

@@ -102,3 +102,15 @@ TEST(ComputeDisplayText, HasEightLinesAndNoCarriageReturn)
 }
 
 } // namespace
+
+// A screen reader reads and sets the slider as a rate: every position comes
+// back from its rate, and a rate between two steps goes to the nearer one.
+TEST(RatePosition, EveryPositionComesBackFromItsRate)
+{
+    for (std::int32_t position = 1; position <= 20; ++position)
+        EXPECT_EQ(ravolt::PositionForRate(ravolt::RateAt(position)), position) << position;
+    EXPECT_DOUBLE_EQ(ravolt::RateAt(15), 1.5);
+    EXPECT_EQ(ravolt::PositionForRate(1.54), 15);
+    EXPECT_EQ(ravolt::PositionForRate(1.56), 16);
+    EXPECT_EQ(ravolt::PositionForRate(1.4999999), 15);
+}

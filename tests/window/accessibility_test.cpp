@@ -1,6 +1,9 @@
 // What a screen reader finds in the window, through QAccessible.
 #include <QAccessible>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 #include "window_test_support.h"
 
@@ -12,6 +15,8 @@ class AccessibilityTest : public QObject {
     void namesAndRoles();
     void resultIsReadAsText();
     void sliderValueIsTheRate();
+    void settingTheValueMovesTheSlider();
+    void resultReadsLineByLine();
     void nothingIsAnnouncedTwice();
     void captionsLabelTheirControls();
 };
@@ -28,6 +33,7 @@ void AccessibilityTest::namesAndRoles_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("role");
     QTest::addColumn<QString>("accessibleName");
+    QTest::newRow("window, a frame") << "Form1" << int(QAccessible::Window) << "Ravolt";
     QTest::newRow("tempo box") << "txt_BPM" << int(QAccessible::EditableText) << "BPM";
     QTest::newRow("slider") << "Slider1" << int(QAccessible::Slider) << "Rate";
     QTest::newRow("reset box") << "Check1" << int(QAccessible::CheckBox) << "Reset";
@@ -42,7 +48,8 @@ void AccessibilityTest::namesAndRoles()
     QFETCH(QString, accessibleName);
     Form1 form;
     QVERIFY(support::ShowAndActivate(form));
-    QAccessibleInterface* a = Accessible(form.findChild<QWidget*>(name));
+    QWidget* widget = name == form.objectName() ? &form : form.findChild<QWidget*>(name);
+    QAccessibleInterface* a = Accessible(widget);
     QVERIFY(a);
     QCOMPARE(int(a->role()), role);
     QCOMPARE(a->text(QAccessible::Name), accessibleName);
@@ -67,11 +74,63 @@ void AccessibilityTest::sliderValueIsTheRate()
     QTest::mouseClick(form.Slider1, Qt::LeftButton, {}, support::TrackRightOfThumb(form.Slider1));
     QAccessibleValueInterface* value = slider->valueInterface();
     QVERIFY(value);
-    QCOMPARE(value->currentValue().toInt(), 15);
-    QCOMPARE(value->minimumValue().toInt(), 1);
-    QCOMPARE(value->maximumValue().toInt(), 20);
+    QCOMPARE(value->currentValue().toDouble(), 1.5);
+    QCOMPARE(value->minimumValue().toDouble(), 0.1);
+    QCOMPARE(value->maximumValue().toDouble(), 2.0);
+    QCOMPARE(value->minimumStepSize().toDouble(), 0.1);
     QCOMPARE(slider->text(QAccessible::Value), QStringLiteral("1.5x"));
     QCOMPARE(Accessible(form.Label4)->text(QAccessible::Name), QStringLiteral("Rate: 1.5x"));
+}
+
+// What a screen reader sets is a rate too, and it moves the slider as a
+// write from the program does: Change, then the recompute.
+void AccessibilityTest::settingTheValueMovesTheSlider()
+{
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QSignalSpy changes(form.Slider1, &TipSlider::Change);
+    QAccessibleValueInterface* value = Accessible(form.Slider1)->valueInterface();
+    value->setCurrentValue(1.5);
+    QCOMPARE(form.Slider1->value(), 15);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(form.Label4->text(), QStringLiteral("Rate: 1.5x"));
+    value->setCurrentValue(0.96); // between steps: the nearer one
+    QCOMPARE(form.Slider1->value(), 10);
+    QCOMPARE(value->currentValue().toDouble(), 1.0);
+}
+
+// The result has a text interface whose lines are its eight lines, one
+// below the other; its name is still the whole text.
+void AccessibilityTest::resultReadsLineByLine()
+{
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
+    const QString result = QString::fromLatin1(support::kResultFor120);
+    QAccessibleInterface* label = Accessible(form.Label1);
+    QCOMPARE(label->text(QAccessible::Name), result);
+    QAccessibleTextInterface* text = label->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), result.size());
+    QStringList lines;
+    QList<int> tops;
+    int offset = 0;
+    while (offset < text->characterCount()) {
+        int start = -1;
+        int end = -1;
+        const QString line = text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
+        QCOMPARE(start, offset);
+        QVERIFY(end > offset);
+        lines << (line.endsWith(u'\n') ? line.chopped(1) : line);
+        const QRect first = text->characterRect(start);
+        QVERIFY(QRect(form.Label1->mapToGlobal(QPoint(0, 0)), form.Label1->size()).contains(first));
+        QCOMPARE(text->offsetAtPoint(first.center()), start);
+        tops << first.top();
+        offset = end;
+    }
+    QCOMPARE(lines, result.split(u'\n'));
+    QVERIFY(std::is_sorted(tops.cbegin(), tops.cend()));
+    QCOMPARE(QSet<int>(tops.cbegin(), tops.cend()).size(), 8);
 }
 
 // Every element says each thing once: no text repeated between its name,

@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include <algorithm>
+
 #include "window_test_support.h"
 
 class CopyResultTest : public QObject {
@@ -14,6 +16,8 @@ class CopyResultTest : public QObject {
     void copyPutsTheResultOnTheClipboard();
     void copyIsDisabledWithoutAResult();
     void tempoBoxKeepsItsOwnCopy();
+    void tempoBoxMenuCopiesTheResult_data();
+    void tempoBoxMenuCopiesTheResult();
 };
 
 namespace {
@@ -88,6 +92,60 @@ void CopyResultTest::tempoBoxKeepsItsOwnCopy()
     form.txt_BPM->setSelection(0, 3);
     QTest::keyClick(form.txt_BPM, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("133"));
+}
+
+void CopyResultTest::tempoBoxMenuCopiesTheResult_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::addColumn<QString>("tempo");
+    enum { RightClick, MenuKey, ShiftF10 };
+    QTest::newRow("right click") << int(RightClick) << "120";
+    QTest::newRow("Menu key") << int(MenuKey) << "120";
+    QTest::newRow("Shift+F10") << int(ShiftF10) << "120";
+    QTest::newRow("Shift+F10, no result") << int(ShiftF10) << "";
+    QTest::newRow("right click, no number") << int(RightClick) << "x";
+}
+
+// The tempo box's own menu, its usual entries and "Copy result" below them,
+// enabled when there is a result to copy; the focus and the selection come
+// back to the box as they were.
+void CopyResultTest::tempoBoxMenuCopiesTheResult()
+{
+    QFETCH(int, how);
+    QFETCH(QString, tempo);
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QTest::keyClicks(form.txt_BPM, tempo);
+    form.txt_BPM->selectAll();
+    const QPoint at(5, 5);
+    if (how == 2) {
+        QTest::keyClick(form.txt_BPM, Qt::Key_F10, Qt::ShiftModifier);
+    } else {
+        const auto reason = how == 0 ? QContextMenuEvent::Mouse : QContextMenuEvent::Keyboard;
+        QContextMenuEvent event(reason, at, form.txt_BPM->mapToGlobal(at));
+        QApplication::sendEvent(form.txt_BPM, &event);
+    }
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    const auto actions = menu->actions();
+    QVERIFY(actions.size() > 5);
+    QVERIFY(std::any_of(actions.cbegin(), actions.cend(), [](QAction* a) {
+        return a->text().startsWith(QStringLiteral("Select All"));
+    }));
+    QAction* copy = actions.last();
+    QCOMPARE(copy->text(), QStringLiteral("Copy result"));
+    const bool hasResult = !form.Label1->text().isEmpty();
+    QCOMPARE(copy->isEnabled(), hasResult);
+    if (hasResult) {
+        QTest::keyClick(menu, Qt::Key_Up); // from the top, round to the last entry
+        QTest::keyClick(menu, Qt::Key_Return);
+    } else {
+        QTest::keyClick(menu, Qt::Key_Escape);
+    }
+    QTRY_VERIFY(!menu->isVisible());
+    QCOMPARE(QGuiApplication::clipboard()->text(), form.Label1->text());
+    QTRY_COMPARE(QApplication::focusWidget(), form.txt_BPM);
+    QCOMPARE(form.txt_BPM->selectedText(), tempo);
 }
 
 RAVOLT_TEST_MAIN(CopyResultTest)

@@ -21,6 +21,8 @@ class FocusTest : public QObject {
     void mouseIntoTheBoxSelectsItsText();
     void sliderHandsBackTheFocusAndTheDragGoesOn();
     void arrowKeysNeverReachTheSlider();
+    void pageKeysStepTheRate_data();
+    void pageKeysStepTheRate();
 };
 
 void FocusTest::tempoBoxHasTheFocusAtStart()
@@ -207,9 +209,52 @@ void FocusTest::arrowKeysNeverReachTheSlider()
     QVERIFY(support::ShowAndActivate(form));
     QTest::mouseClick(form.Slider1, Qt::LeftButton, {}, support::ThumbCentre(form.Slider1));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
     QCOMPARE(form.Slider1->value(), 10);
+    // Page Up is the box's own step of the rate, one position; the slider's
+    // would have been a page of five.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+    QCOMPARE(form.Slider1->value(), 11);
     QCOMPARE(QApplication::focusWidget(), form.txt_BPM);
+}
+
+void FocusTest::pageKeysStepTheRate_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");
+    QTest::newRow("Page Up") << 10 << int(Qt::Key_PageUp) << 11;
+    QTest::newRow("Page Down") << 10 << int(Qt::Key_PageDown) << 9;
+    QTest::newRow("Page Up at the top") << 20 << int(Qt::Key_PageUp) << 20;
+    QTest::newRow("Page Down at the bottom") << 1 << int(Qt::Key_PageDown) << 1;
+}
+
+// Page Up and Page Down in the tempo box step the slider as a write from the
+// program: Change and the recompute follow, the box keeps the focus and its
+// selection, and Reset still puts the rate back on the next edit.
+void FocusTest::pageKeysStepTheRate()
+{
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    form.Slider1->setValue(from);
+    QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
+    form.Slider1->setValue(from); // Reset put it back to 10
+    form.txt_BPM->selectAll();
+    QSignalSpy changes(form.Slider1, &TipSlider::Change);
+    QSignalSpy recomputes(&form, &Form1::recomputed);
+    QTest::keyClick(form.txt_BPM, Qt::Key(key));
+    QCOMPARE(form.Slider1->value(), to);
+    QCOMPARE(changes.count(), from == to ? 0 : 1);
+    QCOMPARE(recomputes.count(), changes.count());
+    QCOMPARE(form.Label4->text(),
+             QString::fromStdString(ravolt::ComputeDisplay(to, "").rateCaption));
+    QCOMPARE(form.Label1->text(), support::CoreResult(to, QStringLiteral("120")));
+    QCOMPARE(QApplication::focusWidget(), form.txt_BPM);
+    QCOMPARE(form.txt_BPM->selectedText(), QStringLiteral("120"));
+    QTest::keyClicks(form.txt_BPM, QStringLiteral("6"));
+    QCOMPARE(form.Slider1->value(), 10);
 }
 
 RAVOLT_TEST_MAIN(FocusTest)

@@ -39,6 +39,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -83,6 +84,16 @@ inline constexpr std::array<NoteDivision, 7> SubdivisionTable{{
 inline constexpr std::string_view ResultHeading = "Ravolt:";
 inline constexpr std::string_view RateCaptionPrefix = "Rate: ";
 inline constexpr std::string_view RateSuffix = "x";
+
+// The rate a slider position stands for (the "rate" of ComputeDisplay), and
+// the position nearest to a rate, for whoever reports or sets the slider as a
+// rate rather than as a position (a screen reader). A rate's step is
+// RateAt(step).
+constexpr double RateAt(std::int32_t position) { return position / 10.0; }
+inline std::int32_t PositionForRate(double rate)
+{
+    return static_cast<std::int32_t>(std::lround(rate * 10.0));
+}
 
 std::string NumberToText(double value, const NumberFormat& format = {});
 std::optional<double> TextToNumber(std::string_view text, const NumberFormat& format = {});

@@ -1,0 +1,81 @@
+"""What the desktop tests share: the program under test, real input through
+XTEST (xdotool), and waiting for a condition with a deadline. They run inside
+desktop-session, which provides the display and the buses."""
+
+import os
+import subprocess
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import GLib  # noqa: E402
+import pyatspi  # noqa: E402
+
+TIMEOUT = 10.0
+
+RESULT_FOR_120 = ("Ravolt:\n4th notes: 2\n8th notes: 4\n12th notes: 6\n16th notes: 8\n"
+                  "24th notes: 12\n32th notes: 16\n64th notes: 32")
+
+
+def pump():
+    """Delivers the accessibility events that have arrived."""
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
+def wait_for(condition, what, timeout=TIMEOUT):
+    """Polls condition (pumping events) until it returns something true."""
+    deadline = time.monotonic() + timeout
+    while True:
+        pump()
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(0.01)
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+def start_program(binary):
+    return subprocess.Popen([binary], env=dict(os.environ), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+
+
+def stop_program(process):
+    process.terminate()
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def application(pid):
+    """The program's application object on the accessibility bus."""
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except GLib.GError:
+            continue  # an application that went away meanwhile
+    return None
+
+
+def descendants(root):
+    for child in root:
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def states(obj):
+    return set(obj.getState().getStates())

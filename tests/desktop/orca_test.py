@@ -1,0 +1,158 @@
+"""What Orca says while a user types a tempo, presses Tab and Page Up, and
+asks where they are and what the window is called: read from Orca's debug
+log, where every utterance is a "SPEECH OUTPUT" line whether or not a speech
+server is there to voice it.
+
+    desktop-session /usr/bin/python3 orca_test.py PATH-TO-RAVOLT
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import desktop
+from desktop import xdotool
+
+BINARY = None
+
+# Orca as /usr/bin/orca starts it, with three changes. It refuses to start
+# while any other Orca of the same user runs, even in another session, which
+# would make this test fail beside a parallel run or a user's own screen
+# reader: its check is left out, and so is its process name, so that other
+# Orcas do not see this one either. Its log is written line by line, as the
+# test reads it while it grows; Orca's own buffer held lines for seconds.
+ORCA = r"""
+import builtins, sys
+orca = {"__name__": "orca_in_test", "__file__": "/usr/bin/orca"}
+exec(compile(open("/usr/bin/orca").read(), "/usr/bin/orca", "exec"), orca)
+orca["otherOrcas"] = lambda: []
+orca["setProcessName"] = lambda name: None
+orca["open"] = lambda path, mode="r": builtins.open(path, mode, buffering=1)
+sys.argv[0] = "orca"
+sys.exit(orca["main"]())
+"""
+
+# "SPEECH OUTPUT: 'text'" and then the voice, such as "{'established': False}".
+SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: ?\{| voice=|$)")
+
+
+class Speech:
+    """The utterances in Orca's log, in order."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def lines(self):
+        try:
+            with open(self.path, encoding="utf-8", errors="replace") as log:
+                return [m.group(1) for m in map(SPOKEN.search, log) if m]
+        except FileNotFoundError:
+            return []
+
+    def key_events(self):
+        try:
+            with open(self.path, encoding="utf-8", errors="replace") as log:
+                return sum(1 for line in log if line.startswith("KEYBOARD_EVENT:"))
+        except FileNotFoundError:
+            return 0
+
+    def wait(self, pattern, after=0, what=None):
+        """The index of the first utterance from `after` on that matches."""
+        found = re.compile(pattern)
+
+        def match():
+            for i, line in enumerate(self.lines()[after:], after):
+                if found.search(line):
+                    return i + 1  # a true value for index 0 too
+            return None
+
+        try:
+            return desktop.wait_for(match, what or "Orca to say %r" % pattern) - 1
+        except AssertionError as e:
+            raise AssertionError("%s; it said %r" % (e, self.lines()[after:])) from None
+
+
+class OrcaTest(unittest.TestCase):
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.speech = Speech(os.path.join(folder.name, "orca.log"))
+        orca = subprocess.Popen(
+            [sys.executable, "-c", ORCA, "--debug-file", self.speech.path],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(desktop.stop_program, orca)
+        self.speech.wait("^Screen reader on", what="Orca to start")
+        program = desktop.start_program(BINARY)
+        self.addCleanup(desktop.stop_program, program)
+
+    def wait_until_orca_hears_keys(self):
+        """Orca presents the window before it listens to the keyboard: a
+        Shift press (which does nothing) is repeated until Orca logs one."""
+        deadline = time.monotonic() + desktop.TIMEOUT
+        while time.monotonic() < deadline:
+            seen = self.speech.key_events()
+            xdotool("key", "Shift_L")
+            try:
+                desktop.wait_for(lambda: self.speech.key_events() > seen, "a key event", timeout=0.5)
+                return
+            except AssertionError:
+                continue
+        self.fail("Orca never logged a key press")
+
+    def said(self, start, end=None):
+        return self.speech.lines()[start:end]
+
+    def test_a_session(self):
+        heard = {}
+        focus = self.speech.wait("BPM", what="Orca to present the tempo box")
+        heard["start"] = self.said(0, focus + 1)
+        self.assertIn("Ravolt frame.", heard["start"])
+        self.wait_until_orca_hears_keys()
+
+        # Orca and Enter on the keypad: the window's title. (It goes first:
+        # a second KP_Enter soon after the where am I below would count as a
+        # double press.)
+        mark = len(self.speech.lines())
+        xdotool("key", "Insert+KP_Enter")
+        title = self.speech.wait("Ravolt", after=mark)
+        heard["title"] = self.said(mark, title + 1)
+
+        mark = len(self.speech.lines())
+        xdotool("type", "--delay", "30", "120")
+        result = self.speech.wait("4th notes: 2, 8th notes: 4", after=mark)
+        heard["120"] = self.said(mark, result + 1)
+
+        mark = len(self.speech.lines())
+        xdotool("key", "Tab")
+        selected = self.speech.wait("^selected$", after=mark)
+        heard["Tab"] = self.said(mark, selected + 1)
+        self.assertIn("120", heard["Tab"])
+
+        mark = len(self.speech.lines())
+        xdotool("key", "Page_Up")
+        rate = self.speech.wait("Rate: 1.1x", after=mark)
+        heard["Page Up"] = self.said(mark, rate + 1)
+        # Whatever Tab made Orca say came before what Page Up did.
+        self.assertFalse([s for s in self.said(0, rate) if "slider" in s])
+
+        # Enter on the keypad: where am I.
+        mark = len(self.speech.lines())
+        xdotool("key", "KP_Enter")
+        where = self.speech.wait("BPM", after=mark)
+        where = self.speech.wait("selected", after=where)
+        heard["where am I"] = self.said(mark, where + 1)
+        self.assertIn("120 selected.", heard["where am I"])
+        self.assertNotIn("slider", " ".join(heard["where am I"]))
+
+
+        for step, lines in heard.items():
+            print("%s: %s" % (step, " | ".join(lines)), file=sys.stderr)
+
+
+if __name__ == "__main__":
+    BINARY = sys.argv.pop(1)
+    unittest.main(verbosity=2)

@@ -1,0 +1,254 @@
+// The accessibility events the window sends, in order, as assistive
+// technology receives them: where it is told the focus is, and what it is
+// told to announce.
+#include <QAccessible>
+#include <QTest>
+
+#include <algorithm>
+
+#include "window_test_support.h"
+
+class AccessibilityEventsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void focusLastLandsOnTheTempoBox_data();
+    void focusLastLandsOnTheTempoBox();
+    void changesAreAnnounced_data();
+    void changesAreAnnounced();
+};
+
+namespace {
+
+struct Recorded {
+    QAccessible::Event type;
+    QObject* object;
+    QString name; // a notification's, when it was sent
+};
+
+QList<Recorded> g_events;
+QAccessible::UpdateHandler g_previousHandler = nullptr;
+
+void Record(QAccessibleEvent* event)
+{
+    QAccessibleInterface* iface = event->accessibleInterface();
+    const bool notification = iface && iface->role() == QAccessible::Notification;
+    g_events.append({event->type(), event->object(),
+                     notification ? iface->text(QAccessible::Name) : QString()});
+}
+
+QList<QObject*> FocusTargets()
+{
+    QList<QObject*> targets;
+    for (const Recorded& e : g_events) {
+        if (e.type == QAccessible::Focus)
+            targets << e.object;
+    }
+    return targets;
+}
+
+QStringList Announcements()
+{
+    QStringList said;
+    for (const Recorded& e : g_events) {
+        if (e.type == QAccessible::ObjectShow && !e.name.isNull())
+            said << e.name;
+    }
+    return said;
+}
+
+// Lets queued work (the window's announcements) run.
+void Settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+enum class Act {
+    None,
+    ToReset, // Backtab from the box reaches the Reset box, which keeps the focus
+    Tab,
+    BacktabFromReset,
+    PressThumb,
+    Drag,
+    TrackClick,
+    ProgramFocus,
+    Type120,
+    Type6,
+    TypeX,
+    ClearTempo,
+    PageUp,
+    PageDown,
+};
+
+// Moves the thumb down to position 8 and lets go.
+void DragTo8(TipSlider* slider)
+{
+    QPoint at = support::ThumbCentre(slider);
+    QTest::mousePress(slider, Qt::LeftButton, {}, at);
+    for (int i = 0; i < 100 && slider->value() > 8; ++i) {
+        at -= QPoint(2, 0);
+        QTest::mouseMove(slider, at);
+    }
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, at);
+}
+
+void Do(Form1& form, Act act)
+{
+    switch (act) {
+    case Act::None:
+        break;
+    case Act::ToReset:
+        QTest::keyClick(form.txt_BPM, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), form.Check1);
+        break;
+    case Act::Tab:
+        QTest::keyClick(form.txt_BPM, Qt::Key_Tab);
+        break;
+    case Act::BacktabFromReset:
+        QTest::keyClick(form.Check1, Qt::Key_Backtab, Qt::ShiftModifier);
+        break;
+    case Act::PressThumb:
+        QTest::mouseClick(form.Slider1, Qt::LeftButton, {}, support::ThumbCentre(form.Slider1));
+        break;
+    case Act::Drag:
+        DragTo8(form.Slider1);
+        break;
+    case Act::TrackClick:
+        QTest::mouseClick(form.Slider1, Qt::LeftButton, {},
+                          support::TrackRightOfThumb(form.Slider1));
+        break;
+    case Act::ProgramFocus:
+        form.Slider1->setFocus();
+        break;
+    case Act::Type120:
+        QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
+        break;
+    case Act::Type6:
+        QTest::keyClicks(form.txt_BPM, QStringLiteral("6"));
+        break;
+    case Act::TypeX:
+        QTest::keyClicks(form.txt_BPM, QStringLiteral("x"));
+        break;
+    case Act::ClearTempo:
+        form.txt_BPM->selectAll();
+        QTest::keyClick(form.txt_BPM, Qt::Key_Backspace);
+        break;
+    case Act::PageUp:
+        QTest::keyClick(form.txt_BPM, Qt::Key_PageUp);
+        break;
+    case Act::PageDown:
+        QTest::keyClick(form.txt_BPM, Qt::Key_PageDown);
+        break;
+    }
+}
+
+} // namespace
+
+// Qt hands events to an update handler only while accessibility is active,
+// that is while its bridge is connected to an accessibility bus: this test
+// runs inside desktop-session, which provides one.
+void AccessibilityEventsTest::initTestCase()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+    g_previousHandler = QAccessible::installUpdateHandler(&Record);
+}
+
+void AccessibilityEventsTest::cleanupTestCase()
+{
+    QAccessible::installUpdateHandler(g_previousHandler);
+}
+
+void AccessibilityEventsTest::focusLastLandsOnTheTempoBox_data()
+{
+    QTest::addColumn<Act>("setup");
+    QTest::addColumn<Act>("act");
+    // Only a program's own setFocus() lands on the slider; the box is then
+    // reported again, after it.
+    QTest::addColumn<bool>("sliderReported");
+    QTest::newRow("Tab") << Act::None << Act::Tab << false;
+    QTest::newRow("Backtab from the Reset box") << Act::ToReset << Act::BacktabFromReset << false;
+    QTest::newRow("press on the thumb") << Act::None << Act::PressThumb << false;
+    QTest::newRow("drag") << Act::None << Act::Drag << false;
+    QTest::newRow("track click") << Act::None << Act::TrackClick << false;
+    QTest::newRow("program's setFocus") << Act::None << Act::ProgramFocus << true;
+}
+
+void AccessibilityEventsTest::focusLastLandsOnTheTempoBox()
+{
+    QFETCH(Act, setup);
+    QFETCH(Act, act);
+    QFETCH(bool, sliderReported);
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    Do(form, Act::Type120);
+    Do(form, setup);
+    Settle();
+    g_events.clear();
+
+    Do(form, act);
+    if (sliderReported) // the box is reported again once the event is handled
+        QTRY_COMPARE(FocusTargets().value(FocusTargets().size() - 1), form.txt_BPM);
+    Settle();
+    QVERIFY2(FocusTargets().isEmpty() || FocusTargets().last() == form.txt_BPM,
+             "the last focus reported is not the tempo box");
+    QCOMPARE(FocusTargets().contains(form.Slider1), sliderReported);
+    QCOMPARE(QApplication::focusWidget(), form.txt_BPM);
+    QCOMPARE(form.txt_BPM->selectedText(), QStringLiteral("120"));
+    const bool selectionReported = std::any_of(g_events.cbegin(), g_events.cend(), [&](auto& e) {
+        return e.type == QAccessible::TextSelectionChanged && e.object == form.txt_BPM;
+    });
+    QVERIFY(selectionReported);
+}
+
+void AccessibilityEventsTest::changesAreAnnounced_data()
+{
+    QTest::addColumn<Act>("setup");
+    QTest::addColumn<Act>("act");
+    QTest::addColumn<QString>("said"); // empty: nothing
+    const QString nothing;
+    QTest::newRow("typing a tempo") << Act::None << Act::Type120 << "4th notes: 2, 8th notes: 4";
+    QTest::newRow("Page Up") << Act::None << Act::PageUp << "Rate: 1.1x";
+    QTest::newRow("Page Down") << Act::None << Act::PageDown << "Rate: 0.9x";
+    QTest::newRow("track click") << Act::None << Act::TrackClick << "Rate: 1.5x";
+    QTest::newRow("drag") << Act::None << Act::Drag << "Rate: 0.8x";
+    QTest::newRow("rate with a result")
+        << Act::Type120 << Act::PageUp << "Rate: 1.1x. 4th notes: 2.2, 8th notes: 4.4";
+    QTest::newRow("Reset's snap-back")
+        << Act::TrackClick << Act::Type6 << "Rate: 1x. 4th notes: 0.1, 8th notes: 0.2";
+    QTest::newRow("a Keep") << Act::Type120 << Act::TypeX << nothing;
+    QTest::newRow("clearing the tempo") << Act::Type120 << Act::ClearTempo << nothing;
+    QTest::newRow("press on the thumb") << Act::None << Act::PressThumb << nothing;
+}
+
+void AccessibilityEventsTest::changesAreAnnounced()
+{
+    QFETCH(Act, setup);
+    QFETCH(Act, act);
+    QFETCH(QString, said);
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    Do(form, setup);
+    Settle();
+    g_events.clear();
+
+    Do(form, act);
+    if (said.isEmpty()) {
+        Settle();
+        QCOMPARE(Announcements(), QStringList());
+    } else {
+        QTRY_COMPARE(Announcements(), QStringList{said});
+    }
+    // What was said is what the notification reads now.
+    auto* announcer = form.findChild<QWidget*>(QStringLiteral("announcer"));
+    QVERIFY(announcer);
+    QAccessibleInterface* notification = QAccessible::queryAccessibleInterface(announcer);
+    QCOMPARE(notification->role(), QAccessible::Notification);
+    if (!said.isEmpty())
+        QCOMPARE(notification->text(QAccessible::Name), said);
+}
+
+RAVOLT_TEST_MAIN(AccessibilityEventsTest)
+#include "accessibility_events_test.moc"

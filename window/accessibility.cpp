@@ -1,0 +1,242 @@
+#include "accessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QStringList>
+
+#include "form1.h"
+#include "ravolt/core.h"
+#include "tip_slider.h"
+
+namespace ravolt::accessibility {
+namespace {
+
+// Qt's slider reports the bare position, 1 to 20. The value here is the
+// rate, so that a reader says "1.5" where the tip says "1.5x"; the text of
+// the value is the tip itself, for the bridges that pass it on (Qt 6.4's
+// AT-SPI bridge does not).
+class SliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+  public:
+    explicit SliderAccessible(TipSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? slider()->tipText() : QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return RateAt(slider()->value()); }
+    // A write of the value, like the program's own: Change and the
+    // recompute follow.
+    void setCurrentValue(const QVariant& value) override
+    {
+        slider()->setValue(PositionForRate(value.toDouble()));
+    }
+    QVariant maximumValue() const override { return RateAt(slider()->maximum()); }
+    QVariant minimumValue() const override { return RateAt(slider()->minimum()); }
+    QVariant minimumStepSize() const override { return RateAt(slider()->singleStep()); }
+
+  private:
+    TipSlider* slider() const { return static_cast<TipSlider*>(object()); }
+};
+
+// The result label as text, so that a reader can go through it line by line
+// instead of hearing its eight lines as one. Its name stays the whole text.
+// Geometry follows how QLabel lays out plain text: lines of the label's font
+// centred as a block in its contents.
+class ResultAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+  public:
+    explicit ResultAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && label()->accessibleName().isEmpty())
+            return label()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        return s;
+    }
+
+    // Nothing in it can be selected, and it has no caret.
+    void selection(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        return label()->text().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(label()->text().size()); }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return QString();
+    }
+
+    QRect characterRect(int offset) const override
+    {
+        const QString all = label()->text();
+        if (offset < 0 || offset >= all.size())
+            return QRect();
+        const int lineStart =
+            offset == 0 ? 0 : static_cast<int>(all.lastIndexOf(u'\n', offset - 1)) + 1;
+        const int line = static_cast<int>(all.left(offset).count(u'\n'));
+        const QFontMetrics metrics(label()->font());
+        const int x =
+            textLeft() + metrics.horizontalAdvance(all.mid(lineStart, offset - lineStart));
+        const int y = textTop() + line * metrics.lineSpacing();
+        const int width = all.at(offset) == u'\n' ? 0 : metrics.horizontalAdvance(all.at(offset));
+        return QRect(label()->mapToGlobal(QPoint(x, y)), QSize(width, metrics.height()));
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        const QString all = label()->text();
+        const QPoint at = label()->mapFromGlobal(point);
+        const QFontMetrics metrics(label()->font());
+        if (all.isEmpty() || !label()->rect().contains(at) || at.y() < textTop())
+            return -1;
+        const int line = (at.y() - textTop()) / metrics.lineSpacing();
+        const QStringList lines = all.split(u'\n');
+        if (line >= lines.size())
+            return -1;
+        int offset = 0;
+        for (int i = 0; i < line; ++i)
+            offset += static_cast<int>(lines[i].size()) + 1;
+        int x = textLeft();
+        for (const QChar c : lines[line]) {
+            x += metrics.horizontalAdvance(c);
+            if (at.x() < x)
+                return offset;
+            ++offset;
+        }
+        return -1;
+    }
+
+  private:
+    QLabel* label() const { return static_cast<QLabel*>(object()); }
+    int textLeft() const { return label()->contentsRect().left() + label()->margin(); }
+    int textTop() const
+    {
+        const QRect contents = label()->contentsRect();
+        const QFontMetrics metrics(label()->font());
+        const int lines = static_cast<int>(label()->text().count(u'\n')) + 1;
+        return contents.top() + (contents.height() - lines * metrics.lineSpacing()) / 2;
+    }
+};
+
+class AnnouncerAccessible : public QAccessibleWidget {
+  public:
+    explicit AnnouncerAccessible(Announcer* announcer)
+        : QAccessibleWidget(announcer, QAccessible::Notification)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? static_cast<Announcer*>(object())->message()
+                                      : QAccessibleWidget::text(t);
+    }
+};
+
+// Decided on the object, not the class name Qt asks with: the first name it
+// asks about, the most derived, is answered. Label1 is an ordinary QLabel,
+// known by the name the layout gives it.
+QAccessibleInterface* AccessibleFor(const QString&, QObject* object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (auto* form = qobject_cast<Form1*>(object))
+        return new QAccessibleWidget(form, QAccessible::Window);
+    if (auto* slider = qobject_cast<TipSlider*>(object))
+        return new SliderAccessible(slider);
+    if (auto* announcer = dynamic_cast<Announcer*>(object))
+        return new AnnouncerAccessible(announcer);
+    auto* label = qobject_cast<QLabel*>(object);
+    if (label && label->objectName() == QLatin1String("Label1") &&
+        qobject_cast<Form1*>(label->parent()))
+        return new ResultAccessible(label);
+    return nullptr;
+}
+
+// A musician mostly wants the beat and its half; the other rows are fixed
+// multiples of the first and are one review away in the result label.
+// Eight lines take some seconds to speak, and the next keystroke would cut
+// them off anyway.
+QString FirstRows(const QString& result)
+{
+    return result.split(u'\n').mid(1, 2).join(QStringLiteral(", "));
+}
+
+} // namespace
+
+void InstallFactory() { QAccessible::installFactory(&AccessibleFor); }
+
+void AnnounceChanges(Form1& form) { new Announcer(form); }
+
+Announcer::Announcer(Form1& form)
+    : QWidget(&form), m_form(form), m_rate(form.Label4->text()), m_result(form.Label1->text())
+{
+    setObjectName(QStringLiteral("announcer"));
+    hide();
+    connect(&form, &Form1::recomputed, this, &Announcer::onRecomputed);
+}
+
+// An edit with Reset checked recomputes twice, and a drag many times per
+// event: what is said is what the window shows once the event is handled.
+void Announcer::onRecomputed()
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    QMetaObject::invokeMethod(
+        this, [this] { announce(); }, Qt::QueuedConnection);
+}
+
+void Announcer::announce()
+{
+    m_pending = false;
+    const QString rate = m_form.Label4->text();
+    const QString result = m_form.Label1->text();
+    QStringList said;
+    if (rate != m_rate)
+        said << rate;
+    if (result != m_result && !result.isEmpty())
+        said << FirstRows(result);
+    m_rate = rate;
+    m_result = result;
+    if (said.isEmpty())
+        return;
+    m_message = said.join(QStringLiteral(". "));
+    // The name first, so that a reader that keeps names in a cache has the
+    // new one when it reads the notification.
+    QAccessibleEvent renamed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
+    QAccessibleEvent shown(this, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+}
+
+} // namespace ravolt::accessibility

@@ -1,0 +1,44 @@
+// What assistive technology finds in the window beyond Qt's own interfaces:
+//  - the window is a frame, named by its title;
+//  - the slider's value is the rate (1.5 at position 15, from 0.1 to 2 in
+//    steps of 0.1), and setting it moves the slider as a program write does;
+//  - the result label has a text interface, so it can be read line by line;
+//  - a hidden notification speaks what a change did, since the focus never
+//    leaves the tempo box and readers ignore changes of a label's name.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class Form1;
+
+namespace ravolt::accessibility {
+
+// Once per application, before any window exists.
+void InstallFactory();
+
+// Announces, after each change of the window, a new rate and the first rows
+// of a new result; an edit that leaves both as they were says nothing.
+void AnnounceChanges(Form1& form);
+
+// The object a screen reader hears the announcements from: role
+// notification, its name the last announcement. It never appears on
+// screen; each announcement is reported as the notification being shown.
+class Announcer : public QWidget {
+  public:
+    explicit Announcer(Form1& form);
+
+    QString message() const { return m_message; }
+
+  private:
+    void onRecomputed();
+    void announce();
+
+    Form1& m_form;
+    QString m_rate; // what was last announced, or shown at start
+    QString m_result;
+    QString m_message;
+    bool m_pending = false;
+};
+
+} // namespace ravolt::accessibility
