@@ -53,11 +53,11 @@ void ApplyLook(QWidget* w, const Element& e)
 // resource promises no alignment for 32-bit pixels.
 //
 // Qt's xcb plugin fills _NET_WM_ICON by asking the icon for each of its
-// availableSizes() at the screen's scale, and Qt's own engine lists device
-// sizes there: at 2x the 16 px rendering went out as 32, and no entry was 16
-// or 48. This engine lists each rendering at its size in logical pixels and
-// answers with the rendering of the device size asked, so that the window
-// system gets the renderings themselves at any scale.
+// availableSizes() at the application's scale, and Qt's own engine lists
+// device sizes there: at 2x the 16 px rendering went out as 32, and no entry
+// was 16 or 48. This engine lists each rendering at its size in logical
+// pixels and answers with the rendering of the device size asked, so that
+// the window system gets the renderings themselves at any scale.
 QIcon WindowIcon()
 {
     class Renderings final : public QIconEngine {
@@ -99,10 +99,12 @@ QIcon WindowIcon()
         }
     };
 
-    // Whatever sizes the build rendered: each file is a square of 4-byte pixels.
+    // Whatever sizes the build rendered: each file is a square of 4-byte
+    // pixels. The folder holds nothing else: a name filter and QDir's sorting
+    // cost about 0.2 ms at start.
     auto* icon = new Renderings;
-    const QDir dir(QStringLiteral(":/ravolt"));
-    for (const QString& name : dir.entryList({QStringLiteral("*.argb")}, QDir::Files)) {
+    const QDir dir(QStringLiteral(":/ravolt/icon"));
+    for (const QString& name : dir.entryList(QDir::Files, QDir::NoSort)) {
         const QResource pixels(dir.filePath(name));
         const int size = qRound(std::sqrt(pixels.size() / 4.0));
         QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
