@@ -2,9 +2,11 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QIconEngine>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -13,6 +15,8 @@
 #include <QResource>
 #include <QShortcut>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "accessibility.h"
@@ -49,18 +53,71 @@ void ApplyLook(QWidget* w, const Element& e)
 // The window icon from the raw pixels built into the program: no image is
 // decoded and no image plugin is looked for. The bytes are copied, as a
 // resource promises no alignment for 32-bit pixels.
+//
+// Qt's xcb plugin fills _NET_WM_ICON by asking the icon for each of its
+// availableSizes() at the application's scale, and Qt's own engine lists
+// device sizes there: at 2x the 16 px rendering went out as 32, and no entry
+// was 16 or 48. This engine lists each rendering at its size in logical
+// pixels and answers with the rendering of the device size asked, so that
+// the window system gets the renderings themselves at any scale.
 QIcon WindowIcon()
 {
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128}) {
-        const QResource pixels(QStringLiteral(":/ravolt/ravolt-%1.argb").arg(size));
+    class Renderings final : public QIconEngine {
+      public:
+        QList<QPixmap> pixmaps; // by ascending size
+
+        QIconEngine* clone() const override { return new Renderings(*this); }
+        bool isNull() override { return pixmaps.isEmpty(); }
+        QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+        {
+            QList<QSize> sizes;
+            for (const QPixmap& p : pixmaps)
+                sizes.append((QSizeF(p.size()) / qApp->devicePixelRatio()).toSize());
+            return sizes;
+        }
+        // The smallest rendering as big as asked, give or take the pixel a
+        // fractional scale's rounding costs, shrunk if bigger than that; the
+        // largest if none is as big.
+        QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+        {
+            for (const QPixmap& p : pixmaps) {
+                if (p.width() + 1 < size.width())
+                    continue;
+                if (p.width() <= size.width() + 1)
+                    return p;
+                return p.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            }
+            return pixmaps.isEmpty() ? QPixmap() : pixmaps.last();
+        }
+        QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+        {
+            return pixmap(size, mode, state).size();
+        }
+        void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+                   QIcon::State state) override
+        {
+            const QSize device = rect.size() * painter->device()->devicePixelRatioF();
+            painter->drawPixmap(rect, pixmap(device, mode, state));
+        }
+    };
+
+    // Whatever sizes the build rendered: each file is a square of 4-byte
+    // pixels. The folder holds nothing else: a name filter and QDir's sorting
+    // cost about 0.2 ms at start.
+    auto* icon = new Renderings;
+    const QDir dir(QStringLiteral(":/ravolt/icon"));
+    for (const QString& name : dir.entryList(QDir::Files, QDir::NoSort)) {
+        const QResource pixels(dir.filePath(name));
+        const int size = qRound(std::sqrt(pixels.size() / 4.0));
         QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-        if (pixels.size() != image.sizeInBytes())
+        if (size == 0 || pixels.size() != image.sizeInBytes())
             continue; // a broken build; a window without an icon still works
         std::memcpy(image.bits(), pixels.data(), static_cast<std::size_t>(image.sizeInBytes()));
-        icon.addPixmap(QPixmap::fromImage(std::move(image)));
+        icon->pixmaps.append(QPixmap::fromImage(std::move(image)));
     }
-    return icon;
+    std::sort(icon->pixmaps.begin(), icon->pixmaps.end(),
+              [](const QPixmap& a, const QPixmap& b) { return a.width() < b.width(); });
+    return QIcon(icon);
 }
 
 } // namespace
