@@ -179,7 +179,7 @@ void CompositorTest::frameActionsKeepTheSize()
     }
     // Whatever the compositor made of it, the window is back at its size,
     // on the screen too, and still works.
-    QTRY_VERIFY_WITH_TIMEOUT(form.size() == QSize(267, 255) &&
+    QTRY_VERIFY_WITH_TIMEOUT(form.size() == support::kClientSize &&
                                  form.windowHandle()->windowStates() == Qt::WindowNoState,
                              5000);
     QTRY_VERIFY_WITH_TIMEOUT(ClientOnScreen(form) != QPoint(-1, -1), 3000);

@@ -37,7 +37,7 @@ void HighDpiTest::windowAndElementsScale()
     QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
     const QPixmap shot = form.grab();
     QCOMPARE(shot.devicePixelRatio(), m_scale);
-    QCOMPARE(shot.size(), QSize(qRound(267 * m_scale), qRound(255 * m_scale)));
+    QCOMPARE(shot.size(), (QSizeF(support::kClientSize) * m_scale).toSize());
     // Logical geometry is the design's, so the device geometry is it scaled.
     QCOMPARE(form.txt_BPM->geometry(), QRect(72, 48, 177, 19));
     QCOMPARE(form.Slider1->geometry(), QRect(72, 80, 177, 32));

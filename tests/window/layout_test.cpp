@@ -119,7 +119,7 @@ void LayoutTest::fixedSizeWithoutMaximize()
     Form1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.size(), QSize(267, 255));
+    QCOMPARE(form.size(), support::kClientSize);
     QCOMPARE(form.minimumSize(), form.maximumSize());
     QCOMPARE(form.windowTitle(), QStringLiteral("Ravolt"));
     const Qt::WindowFlags flags = form.windowFlags();
@@ -131,7 +131,7 @@ void LayoutTest::fixedSizeWithoutMaximize()
     QCOMPARE(icon.size(), QSize(32, 32));
     QCOMPARE(icon.pixelColor(16, 30).alpha(), 255);
     form.resize(400, 400);
-    QCOMPARE(form.size(), QSize(267, 255));
+    QCOMPARE(form.size(), support::kClientSize);
 }
 
 // The first recompute has already run when the window first shows.

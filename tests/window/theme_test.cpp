@@ -153,7 +153,7 @@ void ThemeTest::sameAsWithoutATheme()
     QTest::keyClicks(form.txt_BPM, tempo);
     form.Check1->setChecked(reset);
     const QImage image = Grab(form);
-    QCOMPARE(image.size(), QSize(267, 255));
+    QCOMPARE(image.size(), support::kClientSize);
 
     const QRect box = IndicatorRect(form);
     QCOMPARE(QColor(image.pixel(box.left() + 3, box.top() + 2)), QColor(Qt::white));

@@ -26,6 +26,11 @@
 
 namespace support {
 
+// The client area the design gives in logical pixels: 4005 by 3825 twips at
+// 15 twips to the pixel. Stated here rather than taken from the layout, so a
+// wrong conversion there shows.
+inline constexpr QSize kClientSize(267, 255);
+
 // Shows the window, waits until it can take input, and checks that the tempo
 // box holds the focus, as it does when the program starts.
 inline bool ShowAndActivate(Form1& form)
