@@ -16,6 +16,8 @@ import sys
 import tempfile
 import time
 
+from x_window import window_of
+
 
 def fail(message):
     print(f"program_from_a_shell: {message}", file=sys.stderr)
@@ -73,18 +75,6 @@ def bad_environment(program):
         finally:
             process.kill()
             process.wait()
-
-
-def window_of(process):
-    """The program's window id, once it is mapped."""
-    try:
-        run = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
-                              str(process.pid)], capture_output=True, text=True, timeout=20)
-    except subprocess.TimeoutExpired:
-        fail("no window appeared on the X server in 20 s")
-    if run.returncode != 0 or not run.stdout.split():
-        fail(f"no window appeared: {run.stderr}")
-    return run.stdout.split()[0]
 
 
 def look(program, arguments, work, name):

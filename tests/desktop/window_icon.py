@@ -12,23 +12,14 @@ import sys
 import tempfile
 import time
 
+from x_window import window_of
+
 WANTED = (16, 32, 48)
 
 
 def fail(message):
     print(f"window_icon: {message}", file=sys.stderr)
     sys.exit(1)
-
-
-def window_of(process):
-    try:
-        run = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
-                              str(process.pid)], capture_output=True, text=True, timeout=20)
-    except subprocess.TimeoutExpired:
-        fail("no window appeared on the X server in 20 s")
-    if run.returncode != 0 or not run.stdout.split():
-        fail(f"no window appeared: {run.stderr}")
-    return run.stdout.split()[0]
 
 
 def icon_entries(window):
