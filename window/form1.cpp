@@ -222,14 +222,7 @@ void Form1::connectControls()
     connect(menuKey, &QShortcut::activated, this, [this] {
         txt_BPM_ContextMenu(txt_BPM->inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
     });
-    const std::pair<Qt::Key, QAbstractSlider::SliderAction> pageKeys[] = {
-        {Qt::Key_PageUp, QAbstractSlider::SliderSingleStepAdd},
-        {Qt::Key_PageDown, QAbstractSlider::SliderSingleStepSub}};
-    for (const auto& [key, step] : pageKeys) {
-        auto* shortcut = new QShortcut(QKeySequence(key), txt_BPM);
-        shortcut->setContext(Qt::WidgetShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, step] { txt_BPM_PageKey(step); });
-    }
+    connect(txt_BPM, &TempoBox::PageKey, this, &Form1::txt_BPM_PageKey);
 }
 
 void Form1::paintEvent(QPaintEvent*)
@@ -395,4 +388,8 @@ void Form1::txt_BPM_ContextMenu(const QPoint& at)
 
 // A write of the slider's value by the program: Change and Ravolt follow,
 // and the focus and the selection stay in the box.
-void Form1::txt_BPM_PageKey(QAbstractSlider::SliderAction step) { Slider1->triggerAction(step); }
+void Form1::txt_BPM_PageKey(bool up)
+{
+    Slider1->triggerAction(up ? QAbstractSlider::SliderSingleStepAdd
+                              : QAbstractSlider::SliderSingleStepSub);
+}

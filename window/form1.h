@@ -17,7 +17,6 @@
 // Shape1, Line1 and Line2 are drawn by the window itself, beneath the labels.
 #pragma once
 
-#include <QAbstractSlider>
 #include <QWidget>
 
 #include "ravolt/core.h"
@@ -68,7 +67,7 @@ class Form1 : public QWidget {
     void Slider1_GotFocus();
     void Label1_ContextMenu(const QPoint& at);
     void txt_BPM_ContextMenu(const QPoint& at);
-    void txt_BPM_PageKey(QAbstractSlider::SliderAction step);
+    void txt_BPM_PageKey(bool up);
 
     class CaptionSizing;
     int m_captionWrites = 0; // handlers under way that write captions

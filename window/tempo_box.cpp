@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QValidator>
@@ -114,6 +115,20 @@ void TempoBox::setMaxCharacters(int count)
     // The line edit cuts by UTF-16 units before the filter sees the text:
     // room for two units a character lets the filter make the exact cut.
     setMaxLength(2 * count);
+}
+
+// A key press rather than a shortcut: a shortcut takes the press before it
+// is delivered, and a screen reader, which hears the window's presses, would
+// never echo the key.
+void TempoBox::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
+        emit PageKey(event->key() == Qt::Key_PageUp);
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void TempoBox::focusInEvent(QFocusEvent* event)

@@ -6,7 +6,8 @@
 //    control character;
 //  - leaves the whole text selected when a left press brings it the focus:
 //    that press, a drag from it and the double click it may begin do not
-//    place the caret. A press while the box already has the focus does.
+//    place the caret. A press while the box already has the focus does;
+//  - PageKey() for Page Up and Page Down, which a single line has no use for.
 #pragma once
 
 #include <QLineEdit>
@@ -20,7 +21,11 @@ class TempoBox : public QLineEdit {
     int maxCharacters() const;
     void setMaxCharacters(int count);
 
+  signals:
+    void PageKey(bool up);
+
   protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

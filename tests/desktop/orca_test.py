@@ -136,6 +136,9 @@ class OrcaTest(unittest.TestCase):
         xdotool("key", "Page_Up")
         rate = self.speech.wait("Rate: 1.1x", after=mark)
         heard["Page Up"] = self.said(mark, rate + 1)
+        # The key is echoed as any other: the box does not take it away
+        # before the screen reader hears it.
+        self.assertIn("page up ", heard["Page Up"])
         # Whatever Tab made Orca say came before what Page Up did.
         self.assertFalse([s for s in self.said(0, rate) if "slider" in s])
 
@@ -147,7 +150,6 @@ class OrcaTest(unittest.TestCase):
         heard["where am I"] = self.said(mark, where + 1)
         self.assertIn("120 selected.", heard["where am I"])
         self.assertNotIn("slider", " ".join(heard["where am I"]))
-
 
         for step, lines in heard.items():
             print("%s: %s" % (step, " | ".join(lines)), file=sys.stderr)
