@@ -50,6 +50,12 @@ bool FixedSizeWindow::eventFilter(QObject* watched, QEvent* event)
             QMetaObject::invokeMethod(this, &FixedSizeWindow::askForNormalState,
                                       Qt::QueuedConnection);
         }
+        // Likewise the limits go with the first picture of the normal size.
+        if (event->type() == QEvent::Paint && m_restore) {
+            m_restore = false;
+            QMetaObject::invokeMethod(this, &FixedSizeWindow::restoreFixedSize,
+                                      Qt::QueuedConnection);
+        }
     } else if (watched == m_handle && event->type() == QEvent::WindowStateChange &&
                event->spontaneous()) {
         // Spontaneous: the platform reports the state it has applied, as
@@ -78,9 +84,18 @@ void FixedSizeWindow::onStateApplied()
         m_backToNormal = true;
         m_window->update();
     } else if (!(m_applied & kLarge) && m_lifted) {
-        m_lifted = false;
-        m_window->setFixedSize(m_size);
+        m_restore = true;
+        m_window->update();
     }
+}
+
+void FixedSizeWindow::restoreFixedSize()
+{
+    // A maximize asked for meanwhile keeps the limits off for its own turn.
+    if (!m_lifted || (m_handle && (m_handle->windowStates() & kLarge)))
+        return;
+    m_lifted = false;
+    m_window->setFixedSize(m_size);
 }
 
 void FixedSizeWindow::askForNormalState()

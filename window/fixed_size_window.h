@@ -13,8 +13,11 @@
 //  2. once the window has painted in the maximized state, it asks for the
 //     normal state (weston drops an unmaximize that comes before the commit
 //     of the maximized frame);
-//  3. the compositor's normal configure applied, the fixed size is put back
-//     (before it, the resize would break the maximized state).
+//  3. the compositor's normal configure applied and the window painted at
+//     its size, the fixed size is put back (before the configure, the resize
+//     would break the maximized state; before the paint, mutter takes the
+//     large picture's size less the limits for a frame and keeps limits that
+//     much too large).
 // Full screen needs no lifting: a smaller surface is allowed there, and it
 // is only asked back to the normal state so the title bar returns.
 #pragma once
@@ -41,6 +44,7 @@ class FixedSizeWindow : public QObject {
     void onStateRequested();
     void onStateApplied();
     void askForNormalState();
+    void restoreFixedSize();
 
     QWidget* m_window;
     QWindow* m_handle = nullptr;
@@ -48,5 +52,6 @@ class FixedSizeWindow : public QObject {
     bool m_liftLimits;           // the platform enforces a maximized configure's size
     bool m_lifted = false;       // limits are off until the compositor's normal state
     bool m_backToNormal = false; // ask for the normal state after the next paint
+    bool m_restore = false;      // put the fixed size back after the next paint
     Qt::WindowStates m_applied = Qt::WindowNoState; // as the compositor last said
 };
