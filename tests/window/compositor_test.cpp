@@ -14,6 +14,7 @@ class CompositorTest : public QObject {
 
   private slots:
     void initTestCase();
+    void init();
     void cleanup();
     void frameActionsKeepTheSize_data();
     void frameActionsKeepTheSize();
@@ -71,13 +72,27 @@ bool MoveTo(QPoint at)
     return Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
 }
 
-// Moves the pointer to `at` until `widget` has seen it come: weston at times
-// lets a single move go by, so each try moves it a pixel off and back.
+// Off weston's window, which is 800 by 600 at the top left of the screen.
+const QPoint kOffWeston(1000, 700);
+
+// Moves the pointer to `at` from outside weston's window. Weston's X11 seat
+// takes X's pointer position only as the pointer enters that window with no
+// button held, and from then on adds up X's moves. A press has weston
+// confine X's pointer to the window, but a drag that got past its edge
+// before that leaves weston's pointer clamped at the edge and X's beyond:
+// the two then differ by the overshoot until the next entry.
+bool EnterAt(QPoint at) { return MoveTo(kOffWeston) && MoveTo(at); }
+
+// Moves the pointer to `at` until `widget` has seen it come. Weston tells
+// the client of an entry onto the surface it already has the pointer on by
+// a leave and an enter at once, which Qt's widgets take as the pointer
+// staying on the top-level widget: only a move after the entry reaches the
+// widget under the pointer.
 bool PointAt(QWidget* widget, QPoint at)
 {
     return QTest::qWaitFor(
         [&] {
-            return MoveTo(at + QPoint(1, 0)) && MoveTo(at) &&
+            return EnterAt(at + QPoint(1, 0)) && MoveTo(at) &&
                    QTest::qWaitFor([&] { return widget->underMouse(); }, 200);
         },
         3000);
@@ -102,11 +117,11 @@ void CompositorTest::initTestCase()
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         QSKIP("runs under weston (tests/desktop/run-under-weston --x11)");
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs weston's X11 back end");
-    // Weston's X11 seat follows the pointer once it has entered weston's
-    // window, which Xvfb's pointer, starting inside it, may never have done.
-    QVERIFY(MoveTo({1000, 700}));
-    QVERIFY(MoveTo({400, 300}));
 }
+
+// Weston's pointer where X's is: Xvfb's pointer starts inside weston's
+// window, and the last test's drags may have set the two apart.
+void CompositorTest::init() { QVERIFY(EnterAt({400, 300})); }
 
 // Every test finds its window on the screen by the tempo box's colour, so
 // the last one's must be gone from it first.
@@ -210,9 +225,6 @@ void CompositorTest::tipFollowsTheThumbOnTheScreen()
         return std::abs(tip.center().x() - thumb.center().x());
     };
     QPoint at = thumbOnScreen().center();
-    // From outside the slider: a move to where the pointer already is
-    // would tell the compositor nothing.
-    QVERIFY(PointAt(&form, client + QPoint(4, 180)));
     QVERIFY(PointAt(slider, at));
     QVERIFY(Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
     QTRY_VERIFY_WITH_TIMEOUT(slider->isSliderDown(), 3000);
