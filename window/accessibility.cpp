@@ -209,6 +209,14 @@ Announcer::Announcer(Form1& form)
 // event: what is said is what the window shows once the event is handled.
 void Announcer::onRecomputed()
 {
+    // With no assistive technology listening there is no one to tell: the
+    // texts are only kept (two shared copies), so that what is said once a
+    // reader starts is what changed. The announcing was 3% of a keystroke.
+    if (!QAccessible::isActive()) {
+        m_rate = m_form.Label4->text();
+        m_result = m_form.Label1->text();
+        return;
+    }
     if (m_pending)
         return;
     m_pending = true;
