@@ -11,19 +11,14 @@ namespace {
 // metrics of both designed faces. Asking only for families that exist,
 // rather than a list to try, spares the font system a search for every
 // missing name and keeps all text on one face: that search was a tenth of
-// start-up.
+// start-up. A character the face lacks, such as the Arabic decimal separator
+// U+066B, comes from the font system's own fallback (the package brings
+// DejaVu Sans for it); naming the fallback here made every font load two
+// faces, 3.6% of start-up.
 QStringList Families(const QString& designed)
 {
     static const QStringList installed = QFontDatabase::families();
-    QStringList families{installed.contains(designed) ? designed
-                                                      : QStringLiteral("Liberation Sans")};
-    // For the characters the face lacks, such as the Arabic decimal separator
-    // U+066B: named here, it is the one font asked for a missing glyph, only
-    // when one is missing; the face keeps every metric of the layout.
-    static const QString fallback = QStringLiteral("DejaVu Sans");
-    if (installed.contains(fallback))
-        families.append(fallback);
-    return families;
+    return {installed.contains(designed) ? designed : QStringLiteral("Liberation Sans")};
 }
 
 } // namespace
