@@ -62,6 +62,7 @@ class TipSlider : public QSlider {
     QLabel* m_tip = nullptr; // made on the first drag: most sessions never drag
     int m_valueAtPress = 0;
     bool m_dragMoving = false; // inside a mouse move: a value change is the drag's
+    bool m_tipPlaced = false;  // since the mouse move began
     QPoint m_pointer;          // where the held button is
     int m_wheelDelta = 0;      // of a notch not yet turned in full
 };
