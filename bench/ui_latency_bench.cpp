@@ -214,6 +214,14 @@ struct Floor {
                 else
                     showResult();
             });
+        } else if (has & Tip) {
+            // Not typed into, but there as the program's is, focused and its
+            // text selected: the tip's moves uncover it.
+            Place(edit, "txt_BPM");
+            edit.setAlignment(Qt::AlignCenter);
+            edit.setText(QStringLiteral("120"));
+            edit.selectAll();
+            slider.setFocusPolicy(Qt::NoFocus);
         } else {
             edit.hide();
         }
@@ -232,6 +240,10 @@ struct Floor {
             caption.hide();
         }
         if (has & Tip) {
+            tip.setForegroundRole(QPalette::ToolTipText);
+            tip.setBackgroundRole(QPalette::ToolTipBase);
+            tip.setAutoFillBackground(true);
+            tip.hide();
             tip.setMargin(2);
             tip.setFrameStyle(QFrame::Box | QFrame::Plain);
             QObject::connect(&slider, &QSlider::sliderPressed, &tip, [this] { showTip(); });
@@ -240,7 +252,7 @@ struct Floor {
         showResult();
         bare.window.show();
         ready = QTest::qWaitForWindowExposed(&bare.window) && Activate(bare.window) &&
-                (!(has & TextBox) || edit.hasFocus());
+                (!(has & (TextBox | Tip)) || edit.hasFocus());
     }
     int valueIndex() const { return slider.value() == 10 ? 0 : slider.value() == 11 ? 1 : 2; }
     void showResult()
@@ -253,8 +265,9 @@ struct Floor {
         tip.setText(tips[valueIndex()]);
         tip.adjustSize();
         const QRect thumb = ThumbRect(slider);
-        const QPoint at = slider.mapToGlobal(QPoint(thumb.center().x(), thumb.top()));
+        const QPoint at = slider.mapTo(&bare.window, QPoint(thumb.center().x(), thumb.top()));
         tip.move(at.x() - tip.width() / 2, at.y() - tip.height() - 2);
+        tip.raise();
         tip.show();
     }
 
@@ -267,7 +280,10 @@ struct Floor {
     QLineEdit edit{&bare.window};
     QSlider slider{Qt::Horizontal, &bare.window};
     QLabel caption{&bare.window};
-    QLabel tip{&slider, Qt::ToolTip | Qt::FramelessWindowHint};
+    // Inside the window, as the program's must be: a popup tip is not moved
+    // once shown on Wayland. Moving a child repaints what it uncovers, which
+    // a popup of its own does not.
+    QLabel tip{&bare.window};
     bool ready = false;
 };
 
