@@ -116,6 +116,8 @@ void ConfigureSlider(QSlider& slider)
     slider.setPageStep(5);
     slider.setTickPosition(QSlider::TicksBelow);
     slider.setTickInterval(1);
+    // The program's slider never keeps the focus, so it never draws one.
+    slider.setFocusPolicy(Qt::NoFocus);
 }
 
 // One side of a pair: what is done before its event (not timed), the event
@@ -221,7 +223,6 @@ struct Floor {
             edit.setAlignment(Qt::AlignCenter);
             edit.setText(QStringLiteral("120"));
             edit.selectAll();
-            slider.setFocusPolicy(Qt::NoFocus);
         } else {
             edit.hide();
         }
