@@ -2,28 +2,20 @@
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDir>
 #include <QFocusEvent>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QIconEngine>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
-#include <QResource>
-#include <QShortcut>
-
-#include <algorithm>
-#include <cmath>
-#include <cstring>
 
 #include "accessibility.h"
 #include "fixed_size_window.h"
 #include "layout.h"
 #include "reset_box.h"
 #include "tip_slider.h"
+#include "window_icon.h"
 
 using namespace ravolt::layout;
 
@@ -48,76 +40,6 @@ void ApplyLook(QWidget* w, const Element& e)
     w->setPalette(p);
     if (e.text)
         w->setProperty("text", QString::fromLatin1(e.text));
-}
-
-// The window icon from the raw pixels built into the program: no image is
-// decoded and no image plugin is looked for. The bytes are copied, as a
-// resource promises no alignment for 32-bit pixels.
-//
-// Qt's xcb plugin fills _NET_WM_ICON by asking the icon for each of its
-// availableSizes() at the application's scale, and Qt's own engine lists
-// device sizes there: at 2x the 16 px rendering went out as 32, and no entry
-// was 16 or 48. This engine lists each rendering at its size in logical
-// pixels and answers with the rendering of the device size asked, so that
-// the window system gets the renderings themselves at any scale.
-QIcon WindowIcon()
-{
-    class Renderings final : public QIconEngine {
-      public:
-        QList<QPixmap> pixmaps; // by ascending size
-
-        QIconEngine* clone() const override { return new Renderings(*this); }
-        bool isNull() override { return pixmaps.isEmpty(); }
-        QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
-        {
-            QList<QSize> sizes;
-            for (const QPixmap& p : pixmaps)
-                sizes.append((QSizeF(p.size()) / qApp->devicePixelRatio()).toSize());
-            return sizes;
-        }
-        // The smallest rendering as big as asked, give or take the pixel a
-        // fractional scale's rounding costs, shrunk if bigger than that; the
-        // largest if none is as big.
-        QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
-        {
-            for (const QPixmap& p : pixmaps) {
-                if (p.width() + 1 < size.width())
-                    continue;
-                if (p.width() <= size.width() + 1)
-                    return p;
-                return p.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            }
-            return pixmaps.isEmpty() ? QPixmap() : pixmaps.last();
-        }
-        QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-        {
-            return pixmap(size, mode, state).size();
-        }
-        void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
-                   QIcon::State state) override
-        {
-            const QSize device = rect.size() * painter->device()->devicePixelRatioF();
-            painter->drawPixmap(rect, pixmap(device, mode, state));
-        }
-    };
-
-    // Whatever sizes the build rendered: each file is a square of 4-byte
-    // pixels. The folder holds nothing else: a name filter and QDir's sorting
-    // cost about 0.2 ms at start.
-    auto* icon = new Renderings;
-    const QDir dir(QStringLiteral(":/ravolt/icon"));
-    for (const QString& name : dir.entryList(QDir::Files, QDir::NoSort)) {
-        const QResource pixels(dir.filePath(name));
-        const int size = qRound(std::sqrt(pixels.size() / 4.0));
-        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-        if (size == 0 || pixels.size() != image.sizeInBytes())
-            continue; // a broken build; a window without an icon still works
-        std::memcpy(image.bits(), pixels.data(), static_cast<std::size_t>(image.sizeInBytes()));
-        icon->pixmaps.append(QPixmap::fromImage(std::move(image)));
-    }
-    std::sort(icon->pixmaps.begin(), icon->pixmaps.end(),
-              [](const QPixmap& a, const QPixmap& b) { return a.width() < b.width(); });
-    return QIcon(icon);
 }
 
 } // namespace
@@ -216,12 +138,6 @@ void Form1::connectControls()
 
     txt_BPM->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(txt_BPM, &QLineEdit::customContextMenuRequested, this, &Form1::txt_BPM_ContextMenu);
-    // Qt opens a context menu from the Menu key by itself, not from Shift+F10.
-    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), txt_BPM);
-    menuKey->setContext(Qt::WidgetShortcut);
-    connect(menuKey, &QShortcut::activated, this, [this] {
-        txt_BPM_ContextMenu(txt_BPM->inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
-    });
     connect(txt_BPM, &TempoBox::PageKey, this, &Form1::txt_BPM_PageKey);
 }
 
@@ -364,8 +280,7 @@ void Form1::Label1_ContextMenu(const QPoint& at)
         m_resultMenu = new QMenu(this);
         m_resultMenu->setObjectName(QStringLiteral("resultMenu"));
         m_copyResult = m_resultMenu->addAction(QStringLiteral("Copy"));
-        connect(m_copyResult, &QAction::triggered, this,
-                [this] { QGuiApplication::clipboard()->setText(Label1->text()); });
+        connect(m_copyResult, &QAction::triggered, this, &Form1::copyResult);
     }
     m_copyResult->setEnabled(!Label1->text().isEmpty());
     m_resultMenu->popup(Label1->mapToGlobal(at));
@@ -381,10 +296,11 @@ void Form1::txt_BPM_ContextMenu(const QPoint& at)
     menu->addSeparator();
     QAction* copy = menu->addAction(QStringLiteral("Copy result"));
     copy->setEnabled(!Label1->text().isEmpty());
-    connect(copy, &QAction::triggered, this,
-            [this] { QGuiApplication::clipboard()->setText(Label1->text()); });
+    connect(copy, &QAction::triggered, this, &Form1::copyResult);
     menu->popup(txt_BPM->mapToGlobal(at));
 }
+
+void Form1::copyResult() { QGuiApplication::clipboard()->setText(Label1->text()); }
 
 // A write of the slider's value by the program: Change and Ravolt follow,
 // and the focus and the selection stay in the box.

@@ -68,6 +68,7 @@ class Form1 : public QWidget {
     void Label1_ContextMenu(const QPoint& at);
     void txt_BPM_ContextMenu(const QPoint& at);
     void txt_BPM_PageKey(bool up);
+    void copyResult();
 
     class CaptionSizing;
     int m_captionWrites = 0; // handlers under way that write captions

@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleHints>
@@ -117,18 +118,25 @@ void TempoBox::setMaxCharacters(int count)
     setMaxLength(2 * count);
 }
 
-// A key press rather than a shortcut: a shortcut takes the press before it
+// Key presses rather than shortcuts: a shortcut takes the press before it
 // is delivered, and a screen reader, which hears the window's presses, would
 // never echo the key.
 void TempoBox::keyPressEvent(QKeyEvent* event)
 {
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (plain && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
-        emit PageKey(event->key() == Qt::Key_PageUp);
-        event->accept();
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (modifiers == Qt::NoModifier && (key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
+        emit PageKey(key == Qt::Key_PageUp);
+    } else if (modifiers == Qt::ShiftModifier && key == Qt::Key_F10) {
+        // Qt opens a context menu from the Menu key by itself, not from this.
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, cursorRect().center(),
+                               mapToGlobal(cursorRect().center()));
+        QCoreApplication::sendEvent(this, &menu);
+    } else {
+        QLineEdit::keyPressEvent(event);
         return;
     }
-    QLineEdit::keyPressEvent(event);
+    event->accept();
 }
 
 void TempoBox::focusInEvent(QFocusEvent* event)
@@ -145,7 +153,7 @@ void TempoBox::focusOutEvent(QFocusEvent* event)
 
 // A press that brings the focus, and the presses of a double or triple click
 // it begins, leave the selection alone until the button is let go.
-bool TempoBox::holdsArrival(const QMouseEvent* event)
+bool TempoBox::isArrival(const QMouseEvent* event)
 {
     const bool left = event->button() == Qt::LeftButton;
     if (std::exchange(m_focusedByPress, false) && left) {
@@ -163,14 +171,20 @@ bool TempoBox::holdsArrival(const QMouseEvent* event)
     return m_arrival;
 }
 
-void TempoBox::mousePressEvent(QMouseEvent* event)
+// Takes the event when it belongs to the gesture that brought the focus.
+bool TempoBox::holdArrival(QMouseEvent* event)
 {
-    if (!holdsArrival(event)) {
-        QLineEdit::mousePressEvent(event);
-        return;
-    }
+    if (!isArrival(event))
+        return false;
     m_holding = true;
     event->accept();
+    return true;
+}
+
+void TempoBox::mousePressEvent(QMouseEvent* event)
+{
+    if (!holdArrival(event))
+        QLineEdit::mousePressEvent(event);
 }
 
 void TempoBox::mouseMoveEvent(QMouseEvent* event)
@@ -193,10 +207,6 @@ void TempoBox::mouseReleaseEvent(QMouseEvent* event)
 // make one of a press in the box and a click just before elsewhere.
 void TempoBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (!holdsArrival(event)) {
+    if (!holdArrival(event))
         QLineEdit::mouseDoubleClickEvent(event);
-        return;
-    }
-    m_holding = true;
-    event->accept();
 }

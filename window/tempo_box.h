@@ -7,7 +7,8 @@
 //  - leaves the whole text selected when a left press brings it the focus:
 //    that press, a drag from it and the double click it may begin do not
 //    place the caret. A press while the box already has the focus does;
-//  - PageKey() for Page Up and Page Down, which a single line has no use for.
+//  - PageKey() for Page Up and Page Down, which a single line has no use for;
+//  - its context menu from Shift+F10 too, as from the Menu key.
 #pragma once
 
 #include <QLineEdit>
@@ -34,7 +35,8 @@ class TempoBox : public QLineEdit {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
-    bool holdsArrival(const QMouseEvent* event);
+    bool isArrival(const QMouseEvent* event);
+    bool holdArrival(QMouseEvent* event);
 
     class Filter;
     Filter* m_filter;

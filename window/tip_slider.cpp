@@ -15,7 +15,6 @@ TipSlider::TipSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent)
     connect(this, &QSlider::sliderPressed, this, &TipSlider::onPressed);
     connect(this, &QSlider::sliderReleased, this, &TipSlider::onReleased);
     connect(this, &QSlider::actionTriggered, this, &TipSlider::onAction);
-
 }
 
 void TipSlider::setTipText(const QString& text)
@@ -69,10 +68,6 @@ bool TipSlider::event(QEvent* event)
     return QSlider::event(event);
 }
 
-// With tracking on, the value follows the thumb during a drag, and unlike
-// sliderMoved, valueChanged comes when value() already holds the new
-// position, which is what a listener reads. Only a mouse move can move the
-// thumb in a drag, so a change outside one is someone else's.
 void TipSlider::mousePressEvent(QMouseEvent* event)
 {
     m_pointer = event->position().toPoint();
@@ -128,6 +123,10 @@ void TipSlider::onAction(int action)
     }
 }
 
+// With tracking on, the value follows the thumb during a drag, and unlike
+// sliderMoved, valueChanged comes when value() already holds the new
+// position, which is what a listener reads. Only a mouse move can move the
+// thumb in a drag, so a change outside one is someone else's.
 void TipSlider::onValueChanged()
 {
     if (m_dragMoving)
