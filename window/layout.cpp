@@ -15,10 +15,10 @@ namespace {
 // U+066B, comes from the font system's own fallback (the package brings
 // DejaVu Sans for it); naming the fallback here made every font load two
 // faces, 3.6% of start-up.
-QStringList Families(const QString& designed)
+QString Face(const QString& designed)
 {
     static const QStringList installed = QFontDatabase::families();
-    return {installed.contains(designed) ? designed : QStringLiteral("Liberation Sans")};
+    return installed.contains(designed) ? designed : QStringLiteral("Liberation Sans");
 }
 
 } // namespace
@@ -34,15 +34,15 @@ QFont FontFor(Font font)
         break;
     case Font::Default:
     case Font::DefaultBold: {
-        static const QStringList families = Families(QStringLiteral("MS Sans Serif"));
-        f.setFamilies(families);
+        static const QString face = Face(QStringLiteral("MS Sans Serif"));
+        f.setFamily(face);
         f.setPixelSize(11); // 8.25 pt
         f.setBold(font == Font::DefaultBold);
         break;
     }
     case Font::Heading: {
-        static const QStringList families = Families(QStringLiteral("Arial"));
-        f.setFamilies(families);
+        static const QString face = Face(QStringLiteral("Arial"));
+        f.setFamily(face);
         f.setPixelSize(27); // 20.25 pt
         f.setBold(true);
         break;
