@@ -9,10 +9,10 @@
 #include "layout.h"
 
 struct BareWindow {
-    explicit BareWindow(const QString& text = QStringLiteral("Ravolt")) : label(text, &window)
+    BareWindow()
     {
         window.setFixedSize(ravolt::layout::kClientWidthPx, ravolt::layout::kClientHeightPx);
     }
     QWidget window;
-    QLabel label;
+    QLabel label{QStringLiteral("Ravolt"), &window};
 };

@@ -204,7 +204,6 @@ struct Floor {
             tips[v] = TipFor(kValues[v]);
         }
         Place(bare.label, "Label1");
-        SetCaption(bare.label, results[0][0]);
         if (has & TextBox) {
             Place(edit, "txt_BPM");
             edit.setAlignment(Qt::AlignCenter);
