@@ -203,9 +203,9 @@ void TipSliderTest::tipFollowsTheThumbWhileHeld()
     QVERIFY(f.dragTo(16));
     QCOMPARE(tip->property("text").toString(), QStringLiteral("16"));
     const int thumbX = f.slider.mapToGlobal(f.slider.thumbRect().center()).x();
-    QVERIFY2(qAbs(tipOnScreen().center().x() - thumbX) <= 1,
-             qPrintable(
-                 QStringLiteral("tip %1, thumb %2").arg(tipOnScreen().center().x()).arg(thumbX)));
+    QVERIFY2(
+        qAbs(tipOnScreen().center().x() - thumbX) <= 1,
+        qPrintable(QStringLiteral("tip %1, thumb %2").arg(tipOnScreen().center().x()).arg(thumbX)));
     QVERIFY(tipOnScreen().center().x() > before);
     QVERIFY(tipOnScreen().bottom() < f.slider.mapToGlobal(f.slider.thumbRect().topLeft()).y());
     // Inside the window, above every other control.

@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "application.h"
 #include "form1.h"
 #include "ravolt/core.h"
-#include "application.h"
 #include "tip_slider.h"
 
 // Like QTEST_MAIN, but the application is prepared as the program prepares
@@ -60,7 +60,8 @@ inline QString CoreResult(int position, const QString& tempo,
     return QString::fromStdString(update.result.text);
 }
 
-inline constexpr char kResultFor120[] = "Ravolt:\n4th notes: 2\n8th notes: 4\n12th notes: 6\n"
-                                   "16th notes: 8\n24th notes: 12\n32th notes: 16\n64th notes: 32";
+inline constexpr char kResultFor120[] =
+    "Ravolt:\n4th notes: 2\n8th notes: 4\n12th notes: 6\n"
+    "16th notes: 8\n24th notes: 12\n32th notes: 16\n64th notes: 32";
 
 } // namespace support
