@@ -1,10 +1,12 @@
 // Small helpers shared by the window tests: finding the controls a user sees,
-// showing the window the way the program does, and the slider's hot spots.
+// showing the window the way the program does, the slider's hot spots, and
+// the command-line tools that give real input.
 #pragma once
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 
 #include "application.h"
@@ -58,6 +60,26 @@ inline QString CoreResult(int position, const QString& tempo,
     const auto update =
         ravolt::ComputeDisplay(position, tempo.toStdString(), {separator.toStdString()});
     return QString::fromStdString(update.result.text);
+}
+
+// Runs a tool to its end, for at most 10 s: true if it exited with status 0.
+// Its standard output goes to `out` when one is given.
+inline bool RunTool(const QString& program, const QStringList& arguments, QByteArray* out = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return false;
+    if (out)
+        *out = process.readAllStandardOutput();
+    return true;
+}
+
+// Real input through the X server (xdotool, by the XTEST extension).
+inline bool Xdotool(const QStringList& arguments)
+{
+    return RunTool(QStringLiteral("xdotool"), arguments);
 }
 
 inline constexpr char kResultFor120[] =
