@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QSignalSpy>
 #include <QTest>
 
 #include "window_test_support.h"
