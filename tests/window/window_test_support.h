@@ -62,6 +62,20 @@ inline QString CoreResult(int position, const QString& tempo,
     return QString::fromStdString(update.result.text);
 }
 
+// Types `text` one key event a character, as a keyboard or an input method
+// sends it, a character outside the basic plane as one: QTest's key clicks
+// take ASCII alone.
+inline void TypeCharacters(QWidget* widget, const QString& text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, one);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, one);
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
 // Runs a tool to its end, for at most 10 s: true if it exited with status 0.
 // Its standard output goes to `out` when one is given.
 inline bool RunTool(const QString& program, const QStringList& arguments, QByteArray* out = nullptr)
