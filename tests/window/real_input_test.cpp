@@ -124,9 +124,7 @@ void RealInputTest::heldOnTheTrackPagesTowardThePointer()
     slider->setValue(1);
     QList<int> seen;
     connect(slider, &TipSlider::Change, this, [&] { seen << slider->value(); });
-    const int left = slider->thumbAt(1).center().x();
-    const int right = slider->thumbAt(20).center().x();
-    QVERIFY(MoveTo(slider, {left + (right - left) * 13 / 19, slider->thumbRect().center().y()}));
+    QVERIFY(MoveTo(slider, support::TrackPointAt(slider, 14)));
     QVERIFY(support::Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
     QTRY_VERIFY(slider->isPaging());
     QTRY_VERIFY_WITH_TIMEOUT(!slider->isPaging(), 5000);

@@ -53,6 +53,16 @@ inline QPoint TrackRightOfThumb(const TipSlider* slider)
     return {(thumb.right() + slider->width()) / 2, thumb.center().y()};
 }
 
+// A point on the track where the thumb's centre would be at `position`.
+inline QPoint TrackPointAt(const TipSlider* slider, int position)
+{
+    const int left = slider->thumbAt(slider->minimum()).center().x();
+    const int right = slider->thumbAt(slider->maximum()).center().x();
+    const int x = left + (right - left) * (position - slider->minimum()) /
+                             (slider->maximum() - slider->minimum());
+    return {x, slider->thumbRect().center().y()};
+}
+
 // What the core says the result label should read for these inputs.
 inline QString CoreResult(int position, const QString& tempo,
                           const QString& separator = QStringLiteral("."))
