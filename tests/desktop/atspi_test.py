@@ -26,7 +26,8 @@ class Window:
                 if o.getRole() == role and (name is None or o.name == name) and (
                         prefix is None or o.name.startswith(prefix)):
                     return o
-            raise AssertionError("no %s named %r" % (pyatspi.Accessible.getRoleName(o), name))
+            wanted = name if prefix is None else prefix + "..."
+            raise AssertionError("no %s named %r" % (role, wanted))
 
         self.box = find(pyatspi.ROLE_TEXT, "BPM")
         self.slider = find(pyatspi.ROLE_SLIDER, "Rate")

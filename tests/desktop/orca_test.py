@@ -106,6 +106,15 @@ class OrcaTest(unittest.TestCase):
     def said(self, start, end=None):
         return self.speech.lines()[start:end]
 
+    def respond(self, *command, until):
+        """What Orca says from an xdotool command on, up to the utterances
+        that match each pattern of `until` in turn; and the index of the last."""
+        mark = end = len(self.speech.lines())
+        xdotool(*command)
+        for pattern in until:
+            end = self.speech.wait(pattern, after=end)
+        return self.said(mark, end + 1), end
+
     def test_a_session(self):
         heard = {}
         focus = self.speech.wait("BPM", what="Orca to present the tempo box")
@@ -116,26 +125,15 @@ class OrcaTest(unittest.TestCase):
         # Orca and Enter on the keypad: the window's title. (It goes first:
         # a second KP_Enter soon after the where am I below would count as a
         # double press.)
-        mark = len(self.speech.lines())
-        xdotool("key", "Insert+KP_Enter")
-        title = self.speech.wait("Ravolt", after=mark)
-        heard["title"] = self.said(mark, title + 1)
+        heard["title"], _ = self.respond("key", "Insert+KP_Enter", until=["Ravolt"])
 
-        mark = len(self.speech.lines())
-        xdotool("type", "--delay", "30", "120")
-        result = self.speech.wait("4th notes: 2, 8th notes: 4", after=mark)
-        heard["120"] = self.said(mark, result + 1)
+        heard["120"], _ = self.respond("type", "--delay", "30", "120",
+                                       until=["4th notes: 2, 8th notes: 4"])
 
-        mark = len(self.speech.lines())
-        xdotool("key", "Tab")
-        selected = self.speech.wait("^selected$", after=mark)
-        heard["Tab"] = self.said(mark, selected + 1)
+        heard["Tab"], _ = self.respond("key", "Tab", until=["^selected$"])
         self.assertIn("120", heard["Tab"])
 
-        mark = len(self.speech.lines())
-        xdotool("key", "Page_Up")
-        rate = self.speech.wait("Rate: 1.1x", after=mark)
-        heard["Page Up"] = self.said(mark, rate + 1)
+        heard["Page Up"], rate = self.respond("key", "Page_Up", until=["Rate: 1.1x"])
         # The key is echoed as any other: the box does not take it away
         # before the screen reader hears it.
         self.assertIn("page up ", heard["Page Up"])
@@ -143,11 +141,7 @@ class OrcaTest(unittest.TestCase):
         self.assertFalse([s for s in self.said(0, rate) if "slider" in s])
 
         # Enter on the keypad: where am I.
-        mark = len(self.speech.lines())
-        xdotool("key", "KP_Enter")
-        where = self.speech.wait("BPM", after=mark)
-        where = self.speech.wait("selected", after=where)
-        heard["where am I"] = self.said(mark, where + 1)
+        heard["where am I"], _ = self.respond("key", "KP_Enter", until=["BPM", "selected"])
         self.assertIn("120 selected.", heard["where am I"])
         self.assertNotIn("slider", " ".join(heard["where am I"]))
 

@@ -2,7 +2,6 @@
 // runs this under a private weston whose output is a window on Xvfb, so the
 // screen is read back with ImageMagick's import and the input is real
 // (xdotool, through weston's X11 seat).
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -26,22 +25,12 @@ namespace {
 const QRgb kTempoBox = qRgb(255, 128, 0);
 const QRgb kTipBack = qRgb(255, 255, 220); // the tip's fill
 
-bool Run(const QString& program, const QStringList& args, QByteArray* out = nullptr)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return false;
-    if (out)
-        *out = p.readAllStandardOutput();
-    return true;
-}
-
 QImage Screen()
 {
     QByteArray png;
-    if (!Run(QStringLiteral("import"),
-             {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("bmp:-")}, &png))
+    if (!support::RunTool(
+            QStringLiteral("import"),
+            {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("bmp:-")}, &png))
         return {};
     QImage shot = QImage::fromData(png, "BMP").convertToFormat(QImage::Format_RGB32);
     return shot;
@@ -65,11 +54,10 @@ QRect Find(const QImage& image, QRgb colour)
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-bool Xdotool(const QStringList& args) { return Run(QStringLiteral("xdotool"), args); }
-
 bool MoveTo(QPoint at)
 {
-    return Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    return support::Xdotool(
+        {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
 }
 
 // Off weston's window, which is 800 by 600 at the top left of the screen.
@@ -157,9 +145,10 @@ void CompositorTest::frameActionsKeepTheSize()
     const int frameWidth = form.width() + 6;
     QSignalSpy states(form.windowHandle(), &QWindow::windowStateChanged);
     const auto drag = [](QPoint from, QPoint to) {
-        return MoveTo(from) && Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}) &&
+        return MoveTo(from) &&
+               support::Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}) &&
                MoveTo((from + to) / 2) && MoveTo(to) &&
-               Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+               support::Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
     };
     if (action == QLatin1String("button")) {
         const QPoint button = frame + QPoint(frameWidth - 8 - 18 - 5 - 9, 15);
@@ -168,12 +157,13 @@ void CompositorTest::frameActionsKeepTheSize()
         QVERIFY(PointAt(&form, button + QPoint(0, 40)));
         QVERIFY(MoveTo(button));
         QTRY_VERIFY_WITH_TIMEOUT(!form.underMouse(), 3000);
-        QVERIFY(Xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        QVERIFY(support::Xdotool({QStringLiteral("click"), QStringLiteral("1")}));
         QTRY_VERIFY_WITH_TIMEOUT(states.count() > 0, 3000); // the button was hit
     } else if (action == QLatin1String("title")) {
         QVERIFY(MoveTo(frame + QPoint(60, 15)));
-        QVERIFY(Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-                         QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}));
+        QVERIFY(support::Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"),
+                                  QStringLiteral("2"), QStringLiteral("--delay"),
+                                  QStringLiteral("80"), QStringLiteral("1")}));
     } else if (action == QLatin1String("edge")) {
         const QPoint edge = client + QPoint(form.width() + 1, form.height() / 2);
         QVERIFY(drag(edge, edge + QPoint(120, 0)));
@@ -226,7 +216,7 @@ void CompositorTest::tipFollowsTheThumbOnTheScreen()
     };
     QPoint at = thumbOnScreen().center();
     QVERIFY(PointAt(slider, at));
-    QVERIFY(Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    QVERIFY(support::Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
     QTRY_VERIFY_WITH_TIMEOUT(slider->isSliderDown(), 3000);
     QTRY_VERIFY2_WITH_TIMEOUT(tipError() <= 2, qPrintable(QString::number(tipError())), 3000);
     for (int i = 0; i < 60 && slider->value() < 18; ++i) {
@@ -243,7 +233,7 @@ void CompositorTest::tipFollowsTheThumbOnTheScreen()
                               qPrintable(QStringLiteral("tip %1 px from the thumb").arg(error)),
                               3000);
     qInfo("tip at the end of the drag: %d px from the thumb's middle", error);
-    QVERIFY(Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    QVERIFY(support::Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
     QTRY_VERIFY_WITH_TIMEOUT(!slider->isTipShowing(), 3000);
 }
 

@@ -22,18 +22,21 @@ class CopyResultTest : public QObject {
 
 namespace {
 
-// A right click on the result label, as the window system reports it.
-QMenu* OpenMenu(Form1& form)
+// A context menu asked for on `widget` as the window system reports a right
+// click or the Menu key; the menu once it is up.
+QMenu* OpenMenu(QWidget* widget, QContextMenuEvent::Reason reason = QContextMenuEvent::Mouse)
 {
     const QPoint at(5, 5);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, form.Label1->mapToGlobal(at));
-    QApplication::sendEvent(form.Label1, &event);
+    QContextMenuEvent event(reason, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
     QMenu* menu = nullptr;
     if (!QTest::qWaitFor(
             [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }))
         return nullptr;
     return menu;
 }
+
+enum Opening { RightClick, MenuKey, ShiftF10 };
 
 QAction* CopyAction(QMenu* menu)
 {
@@ -51,7 +54,7 @@ void CopyResultTest::copyPutsTheResultOnTheClipboard()
     QVERIFY(support::ShowAndActivate(form));
     QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
     form.txt_BPM->setSelection(1, 1);
-    QMenu* menu = OpenMenu(form);
+    QMenu* menu = OpenMenu(form.Label1);
     QVERIFY(menu);
     QAction* copy = CopyAction(menu);
     QVERIFY(copy);
@@ -70,7 +73,7 @@ void CopyResultTest::copyIsDisabledWithoutAResult()
 {
     Form1 form;
     QVERIFY(support::ShowAndActivate(form));
-    QMenu* menu = OpenMenu(form);
+    QMenu* menu = OpenMenu(form.Label1);
     QVERIFY(menu);
     QAction* copy = CopyAction(menu);
     QVERIFY(copy);
@@ -78,7 +81,7 @@ void CopyResultTest::copyIsDisabledWithoutAResult()
     menu->close();
     // With a result the same menu offers it again.
     QTest::keyClicks(form.txt_BPM, QStringLiteral("60"));
-    menu = OpenMenu(form);
+    menu = OpenMenu(form.Label1);
     QVERIFY(menu);
     QVERIFY(CopyAction(menu)->isEnabled());
     menu->close();
@@ -98,7 +101,6 @@ void CopyResultTest::tempoBoxMenuCopiesTheResult_data()
 {
     QTest::addColumn<int>("how");
     QTest::addColumn<QString>("tempo");
-    enum { RightClick, MenuKey, ShiftF10 };
     QTest::newRow("right click") << int(RightClick) << "120";
     QTest::newRow("Menu key") << int(MenuKey) << "120";
     QTest::newRow("Shift+F10") << int(ShiftF10) << "120";
@@ -117,16 +119,15 @@ void CopyResultTest::tempoBoxMenuCopiesTheResult()
     QVERIFY(support::ShowAndActivate(form));
     QTest::keyClicks(form.txt_BPM, tempo);
     form.txt_BPM->selectAll();
-    const QPoint at(5, 5);
-    if (how == 2) {
-        QTest::keyClick(form.txt_BPM, Qt::Key_F10, Qt::ShiftModifier);
-    } else {
-        const auto reason = how == 0 ? QContextMenuEvent::Mouse : QContextMenuEvent::Keyboard;
-        QContextMenuEvent event(reason, at, form.txt_BPM->mapToGlobal(at));
-        QApplication::sendEvent(form.txt_BPM, &event);
-    }
     QMenu* menu = nullptr;
-    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    if (how == ShiftF10) {
+        QTest::keyClick(form.txt_BPM, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    } else {
+        menu = OpenMenu(form.txt_BPM,
+                        how == RightClick ? QContextMenuEvent::Mouse : QContextMenuEvent::Keyboard);
+        QVERIFY(menu);
+    }
     const auto actions = menu->actions();
     QVERIFY(actions.size() > 5);
     QVERIFY(std::any_of(actions.cbegin(), actions.cend(), [](QAction* a) {

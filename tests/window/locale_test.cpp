@@ -12,21 +12,6 @@
 
 #include "window_test_support.h"
 
-namespace {
-
-// Typing, one key event a character: QTest's key clicks take ASCII alone.
-void Type(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, c);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, c);
-        QApplication::sendEvent(widget, &press);
-        QApplication::sendEvent(widget, &release);
-    }
-}
-
-} // namespace
-
 class LocaleTest : public QObject {
     Q_OBJECT
 
@@ -58,7 +43,8 @@ void LocaleTest::fractionalTempoUsesTheLocalesSeparator()
     form.Slider1->setValue(15);
     QCOMPARE(form.Label4->text(),
              QStringLiteral("Rate: 1%1").arg(m_separator) + QStringLiteral("5x"));
-    Type(form.txt_BPM, QStringLiteral("1%1").arg(m_separator) + QStringLiteral("5"));
+    support::TypeCharacters(form.txt_BPM,
+                            QStringLiteral("1%1").arg(m_separator) + QStringLiteral("5"));
     QString expected =
         QStringLiteral("Ravolt:\n4th notes: 0.025\n8th notes: 0.05\n12th notes: 0.075\n"
                        "16th notes: 0.1\n24th notes: 0.15\n32th notes: 0.2\n"
@@ -73,7 +59,7 @@ void LocaleTest::otherSeparatorIsNotANumber()
     QVERIFY(support::ShowAndActivate(form));
     QTest::keyClicks(form.txt_BPM, QStringLiteral("1"));
     const QString forOne = form.Label1->text();
-    Type(form.txt_BPM, m_other + QStringLiteral("5"));
+    support::TypeCharacters(form.txt_BPM, m_other + QStringLiteral("5"));
     QCOMPARE(form.Label1->text(), forOne);
 }
 

@@ -5,8 +5,6 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QSignalSpy>
 #include <QTest>
 
 #include "window_test_support.h"
@@ -26,27 +24,19 @@ class RealInputTest : public QObject {
 
 namespace {
 
-bool Xdo(const QStringList& arguments)
-{
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), arguments);
-    return xdotool.waitForFinished(10000) && xdotool.exitStatus() == QProcess::NormalExit &&
-           xdotool.exitCode() == 0;
-}
-
 // xdotool's --sync would wait for ever when the pointer is there already.
 bool MoveTo(const QWidget* widget, QPoint at)
 {
     const QPoint global = widget->mapToGlobal(at);
-    return Xdo({QStringLiteral("mousemove"), QString::number(global.x()),
-                QString::number(global.y())}) &&
+    return support::Xdotool({QStringLiteral("mousemove"), QString::number(global.x()),
+                             QString::number(global.y())}) &&
            QTest::qWaitFor([&] { return QCursor::pos() == global; });
 }
 
 bool Type(const QString& text)
 {
-    return Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
-                QStringLiteral("--"), text});
+    return support::Xdotool({QStringLiteral("type"), QStringLiteral("--delay"),
+                             QStringLiteral("20"), QStringLiteral("--"), text});
 }
 
 } // namespace
@@ -55,7 +45,7 @@ void RealInputTest::initTestCase()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("needs an X server");
-    QVERIFY2(Xdo({QStringLiteral("version")}), "xdotool is missing");
+    QVERIFY2(support::Xdotool({QStringLiteral("version")}), "xdotool is missing");
 }
 
 void RealInputTest::mouseIntoTheBoxFromResetSelectsTheTempo_data()
@@ -78,13 +68,13 @@ void RealInputTest::mouseIntoTheBoxFromResetSelectsTheTempo()
     QVERIFY(support::ShowAndActivate(form));
     QVERIFY(Type(QStringLiteral("-12.5")));
     QTRY_COMPARE(form.txt_BPM->text(), QStringLiteral("-12.5"));
-    QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("shift+Tab")}));
+    QVERIFY(support::Xdotool({QStringLiteral("key"), QStringLiteral("shift+Tab")}));
     QTRY_COMPARE(QApplication::focusWidget(), form.Check1);
     // Between the first and the second character.
     form.txt_BPM->setCursorPosition(1);
     const QPoint at = form.txt_BPM->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
     QVERIFY(MoveTo(form.txt_BPM, at));
-    QVERIFY(Xdo(gesture));
+    QVERIFY(support::Xdotool(gesture));
     QTRY_COMPARE(QApplication::focusWidget(), form.txt_BPM);
     QVERIFY(Type(QStringLiteral("7")));
     QTRY_COMPARE(form.txt_BPM->text(), QStringLiteral("7"));
@@ -105,7 +95,7 @@ void RealInputTest::clickThatDoesNotToggleResetLeavesTheFocus()
     QVERIFY(Type(QStringLiteral("120")));
     QTRY_COMPARE(form.txt_BPM->text(), QStringLiteral("120"));
     QVERIFY(MoveTo(form.Check1, form.Check1->rect().center()));
-    QVERIFY(Xdo({QStringLiteral("click"), button}));
+    QVERIFY(support::Xdotool({QStringLiteral("click"), button}));
     QVERIFY(Type(QStringLiteral("5")));
     QTRY_COMPARE(form.txt_BPM->text(), QStringLiteral("1205"));
     QCOMPARE(QApplication::focusWidget(), form.txt_BPM);
@@ -119,7 +109,7 @@ void RealInputTest::middleClickPastesTheFirstLine()
     QVERIFY(QGuiApplication::clipboard()->supportsSelection());
     QGuiApplication::clipboard()->setText(QStringLiteral("130\n5"), QClipboard::Selection);
     QVERIFY(MoveTo(form.txt_BPM, form.txt_BPM->rect().center()));
-    QVERIFY(Xdo({QStringLiteral("click"), QStringLiteral("2")}));
+    QVERIFY(support::Xdotool({QStringLiteral("click"), QStringLiteral("2")}));
     QTRY_COMPARE(form.txt_BPM->text(), QStringLiteral("130"));
     QCOMPARE(form.Label1->text(), support::CoreResult(10, QStringLiteral("130")));
 }
@@ -134,13 +124,11 @@ void RealInputTest::heldOnTheTrackPagesTowardThePointer()
     slider->setValue(1);
     QList<int> seen;
     connect(slider, &TipSlider::Change, this, [&] { seen << slider->value(); });
-    const int left = slider->thumbAt(1).center().x();
-    const int right = slider->thumbAt(20).center().x();
-    QVERIFY(MoveTo(slider, {left + (right - left) * 13 / 19, slider->thumbRect().center().y()}));
-    QVERIFY(Xdo({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    QVERIFY(MoveTo(slider, support::TrackPointAt(slider, 14)));
+    QVERIFY(support::Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
     QTRY_VERIFY(slider->isPaging());
     QTRY_VERIFY_WITH_TIMEOUT(!slider->isPaging(), 5000);
-    QVERIFY(Xdo({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    QVERIFY(support::Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
     QCOMPARE(seen, (QList<int>{6, 11, 16}));
     QCOMPARE(QApplication::focusWidget(), form.txt_BPM);
 }

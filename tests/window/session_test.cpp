@@ -42,13 +42,7 @@ void Enter(QLineEdit* box, Entry how, const QString& text)
 {
     switch (how) {
     case Entry::Typed:
-        for (const char32_t c : text.toUcs4()) {
-            const QString one = QString::fromUcs4(&c, 1);
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, one);
-            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, one);
-            QApplication::sendEvent(box, &press);
-            QApplication::sendEvent(box, &release);
-        }
+        support::TypeCharacters(box, text);
         break;
     case Entry::Pasted:
         QGuiApplication::clipboard()->setText(text);

@@ -46,15 +46,6 @@ struct Fixture {
         }
         return slider.value() == target;
     }
-    // A point on the track where the thumb's centre would be at `position`.
-    QPoint pointAt(int position) const
-    {
-        const int left = slider.thumbAt(slider.minimum()).center().x();
-        const int right = slider.thumbAt(slider.maximum()).center().x();
-        const int x = left + (right - left) * (position - slider.minimum()) /
-                                 (slider.maximum() - slider.minimum());
-        return {x, slider.thumbRect().center().y()};
-    }
     QWidget host;
     TipSlider slider{&host};
 };
@@ -176,12 +167,12 @@ void TipSliderTest::heldOnTheTrackPagesTowardThePointer()
     f.slider.setValue(from);
     QList<int> seen;
     connect(&f.slider, &TipSlider::Change, this, [&] { seen << f.slider.value(); });
-    QTest::mousePress(&f.slider, Qt::LeftButton, {}, f.pointAt(pointer));
+    QTest::mousePress(&f.slider, Qt::LeftButton, {}, support::TrackPointAt(&f.slider, pointer));
     QCOMPARE(seen, QList<int>{values.first()});
     // The repeat ends by itself while the button is still down.
     QTRY_VERIFY_WITH_TIMEOUT(!f.slider.isPaging(), 5000);
     QCOMPARE(seen, values);
-    QTest::mouseRelease(&f.slider, Qt::LeftButton, {}, f.pointAt(pointer));
+    QTest::mouseRelease(&f.slider, Qt::LeftButton, {}, support::TrackPointAt(&f.slider, pointer));
     QCOMPARE(seen, values);
     QVERIFY(!f.slider.isSliderDown());
 }
@@ -203,9 +194,9 @@ void TipSliderTest::tipFollowsTheThumbWhileHeld()
     QVERIFY(f.dragTo(16));
     QCOMPARE(tip->property("text").toString(), QStringLiteral("16"));
     const int thumbX = f.slider.mapToGlobal(f.slider.thumbRect().center()).x();
-    QVERIFY2(qAbs(tipOnScreen().center().x() - thumbX) <= 1,
-             qPrintable(
-                 QStringLiteral("tip %1, thumb %2").arg(tipOnScreen().center().x()).arg(thumbX)));
+    QVERIFY2(
+        qAbs(tipOnScreen().center().x() - thumbX) <= 1,
+        qPrintable(QStringLiteral("tip %1, thumb %2").arg(tipOnScreen().center().x()).arg(thumbX)));
     QVERIFY(tipOnScreen().center().x() > before);
     QVERIFY(tipOnScreen().bottom() < f.slider.mapToGlobal(f.slider.thumbRect().topLeft()).y());
     // Inside the window, above every other control.

@@ -1,15 +1,17 @@
 // Small helpers shared by the window tests: finding the controls a user sees,
-// showing the window the way the program does, and the slider's hot spots.
+// showing the window the way the program does, the slider's hot spots, and
+// the command-line tools that give real input.
 #pragma once
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 
+#include "application.h"
 #include "form1.h"
 #include "ravolt/core.h"
-#include "application.h"
 #include "tip_slider.h"
 
 // Like QTEST_MAIN, but the application is prepared as the program prepares
@@ -51,6 +53,16 @@ inline QPoint TrackRightOfThumb(const TipSlider* slider)
     return {(thumb.right() + slider->width()) / 2, thumb.center().y()};
 }
 
+// A point on the track where the thumb's centre would be at `position`.
+inline QPoint TrackPointAt(const TipSlider* slider, int position)
+{
+    const int left = slider->thumbAt(slider->minimum()).center().x();
+    const int right = slider->thumbAt(slider->maximum()).center().x();
+    const int x = left + (right - left) * (position - slider->minimum()) /
+                             (slider->maximum() - slider->minimum());
+    return {x, slider->thumbRect().center().y()};
+}
+
 // What the core says the result label should read for these inputs.
 inline QString CoreResult(int position, const QString& tempo,
                           const QString& separator = QStringLiteral("."))
@@ -60,7 +72,42 @@ inline QString CoreResult(int position, const QString& tempo,
     return QString::fromStdString(update.result.text);
 }
 
-inline constexpr char kResultFor120[] = "Ravolt:\n4th notes: 2\n8th notes: 4\n12th notes: 6\n"
-                                   "16th notes: 8\n24th notes: 12\n32th notes: 16\n64th notes: 32";
+// Types `text` one key event a character, as a keyboard or an input method
+// sends it, a character outside the basic plane as one: QTest's key clicks
+// take ASCII alone.
+inline void TypeCharacters(QWidget* widget, const QString& text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, one);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, one);
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// Runs a tool to its end, for at most 10 s: true if it exited with status 0.
+// Its standard output goes to `out` when one is given.
+inline bool RunTool(const QString& program, const QStringList& arguments, QByteArray* out = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return false;
+    if (out)
+        *out = process.readAllStandardOutput();
+    return true;
+}
+
+// Real input through the X server (xdotool, by the XTEST extension).
+inline bool Xdotool(const QStringList& arguments)
+{
+    return RunTool(QStringLiteral("xdotool"), arguments);
+}
+
+inline constexpr char kResultFor120[] =
+    "Ravolt:\n4th notes: 2\n8th notes: 4\n12th notes: 6\n"
+    "16th notes: 8\n24th notes: 12\n32th notes: 16\n64th notes: 32";
 
 } // namespace support
