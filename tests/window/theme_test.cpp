@@ -13,6 +13,7 @@ class ThemeTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void theDesktopsPaletteIsTheOneAsked();
     void checkMarkStandsOut();
     void ticksKeepOneColour();
     void sameAsWithoutATheme_data();
@@ -63,7 +64,22 @@ QMap<QRgb, int> Colours(const QImage& image, const QRect& r)
 
 QString Name(QRgb rgb) { return QColor(rgb).name(); }
 
+// The application's window colour as the desktop handed it over, before the
+// program prepared the application.
+QColor g_desktopWindowColour;
+
 } // namespace
+
+// A run that asks for a dark theme gets one: were the theme plugin not to
+// load, that run would look like the light one and prove nothing.
+void ThemeTest::theDesktopsPaletteIsTheOneAsked()
+{
+    const bool gtkDark = qEnvironmentVariable("QT_QPA_PLATFORMTHEME") == QLatin1String("gtk3") &&
+                         qEnvironmentVariable("GTK_THEME").endsWith(QLatin1String(":dark"));
+    const bool breezeDark =
+        qEnvironmentVariable("RAVOLT_TEST_PALETTE") == QLatin1String("breeze-dark");
+    QCOMPARE(g_desktopWindowColour.lightness() < 128, gtkDark || breezeDark);
+}
 
 // The mark against the box it sits in: the box's fill is its most common
 // colour unchecked, the mark the colour furthest from it once checked.
@@ -249,6 +265,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     ApplyBreezeDarkIfAsked();
+    g_desktopWindowColour = QApplication::palette().color(QPalette::Window);
     ravolt::PrepareApplication(app);
     ThemeTest test;
     QTEST_SET_MAIN_SOURCE_PATH
