@@ -31,7 +31,9 @@ orca = {"__name__": "orca_in_test", "__file__": "/usr/bin/orca"}
 exec(compile(open("/usr/bin/orca").read(), "/usr/bin/orca", "exec"), orca)
 orca["otherOrcas"] = lambda: []
 orca["setProcessName"] = lambda name: None
-orca["open"] = lambda path, mode="r": builtins.open(path, mode, buffering=1)
+def line_buffered(file, mode="r", buffering=-1, *args, **kwargs):
+    return builtins.open(file, mode, buffering if "b" in mode else 1, *args, **kwargs)
+orca["open"] = line_buffered
 sys.argv[0] = "orca"
 sys.exit(orca["main"]())
 """

@@ -33,6 +33,12 @@ QAccessible::UpdateHandler g_previousHandler = nullptr;
 
 void Record(QAccessibleEvent* event)
 {
+    // An object being destroyed is half gone (its most derived parts already
+    // are): nothing may be asked of it, not even its role.
+    if (event->type() == QAccessible::ObjectDestroyed) {
+        g_events.append({event->type(), event->object(), QString()});
+        return;
+    }
     QAccessibleInterface* iface = event->accessibleInterface();
     const bool notification = iface && iface->role() == QAccessible::Notification;
     g_events.append({event->type(), event->object(),
