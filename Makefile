@@ -4,7 +4,7 @@
 
 PRESET_BUILD = cmake --preset $(1) >/dev/null && cmake --build --preset $(1)
 
-.PHONY: run test bench fuzz package format
+.PHONY: run test test-debian bench fuzz package format
 
 # The program alone: neither the tests nor the benchmarks, nor their tools.
 run:
@@ -22,6 +22,11 @@ test:
 	@ctest --preset sanitize
 	@$(call PRESET_BUILD,fuzz)
 	@ctest --preset fuzz
+
+# The same `make test` inside a fresh chroot of each Debian suite named.
+SUITE ?= all
+test-debian:
+	@scripts/test-debian $(SUITE)
 
 bench:
 	@scripts/install-deps bench
