@@ -1,0 +1,180 @@
+// The window's colours as the X server holds them, read back with
+// ImageMagick's import: what a user sees, not Qt's own picture of the
+// window. The colours here are written out again rather than taken from the
+// layout table, so that a wrong colour there shows.
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "window_test_support.h"
+
+class ScreenColoursTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void colours_data();
+    void colours();
+
+  private:
+    QImage m_shot; // the window with a tempo typed, as the server shows it
+    QMap<QString, QRect> m_places;
+};
+
+namespace {
+
+const QRgb kWindow = qRgb(241, 205, 0);
+const QRgb kBand = qRgb(255, 255, 0);
+const QRgb kBandEdge = qRgb(255, 0, 0);
+const QRgb kMaroon = qRgb(128, 0, 0);
+const QRgb kRed = qRgb(192, 0, 0);
+const QRgb kTempoBack = qRgb(255, 128, 0);
+const QRgb kTempoText = qRgb(255, 255, 0);
+const QRgb kUpperLine = qRgb(255, 255, 0);
+const QRgb kLowerLine = qRgb(255, 224, 81);
+
+// The colour most pixels of `area` have: a control's or a label's ground.
+QRgb Ground(const QImage& image, const QRect& area)
+{
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y) & RGB_MASK];
+    QRgb most = 0;
+    int best = -1;
+    for (const auto& [colour, count] : counts) {
+        if (count > best) {
+            most = colour;
+            best = count;
+        }
+    }
+    return most | 0xff000000u;
+}
+
+// How many pixels of `area` are exactly `colour`: text drawn in a colour has
+// the full colour wherever a stroke covers a whole pixel.
+int Count(const QImage& image, const QRect& area, QRgb colour)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += (image.pixel(x, y) & RGB_MASK) == (colour & RGB_MASK);
+    return n;
+}
+
+// Whether `pixel` shows `ink` drawn over `ground` at a coverage of at least
+// a half. Text is smoothed, so a thin stroke may cover no pixel
+// wholly; a pixel blended from the two has each channel the same fraction of
+// the way from the ground to the ink, which another ink colour could give only
+// by chance. Channels in which the two are close say nothing of the fraction.
+bool Blended(QRgb pixel, QRgb ground, QRgb ink)
+{
+    const int p[] = {qRed(pixel), qGreen(pixel), qBlue(pixel)};
+    const int g[] = {qRed(ground), qGreen(ground), qBlue(ground)};
+    const int f[] = {qRed(ink), qGreen(ink), qBlue(ink)};
+    double low = 2, high = -1;
+    for (int c = 0; c < 3; ++c) {
+        if (std::abs(f[c] - g[c]) < 40) {
+            if (std::abs(p[c] - g[c]) > 40)
+                return false; // moved in a channel the ink does not move
+            continue;
+        }
+        const double fraction = double(p[c] - g[c]) / (f[c] - g[c]);
+        low = std::min(low, fraction);
+        high = std::max(high, fraction);
+    }
+    return low >= 0.5 && high <= 1.05 && high - low <= 0.05;
+}
+
+// How many pixels of `area` do.
+int Inked(const QImage& image, const QRect& area, QRgb ground, QRgb ink)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += Blended(image.pixel(x, y), ground, ink);
+    return n;
+}
+
+QString Name(QRgb c) { return QColor(c).name(); }
+
+} // namespace
+
+void ScreenColoursTest::initTestCase()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("reads an X server's pixels");
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    // Typed as a user types it, so that the tempo box and the result show text.
+    QVERIFY(support::Xdotool({QStringLiteral("type"), QStringLiteral("120")}));
+    QTRY_COMPARE(form.Label1->text(), QString::fromLatin1(support::kResultFor120));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QByteArray bmp;
+            if (!support::RunTool(QStringLiteral("import"),
+                                  {QStringLiteral("-window"), QString::number(form.winId()),
+                                   QStringLiteral("bmp:-")},
+                                  &bmp))
+                return false;
+            m_shot = QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_RGB32);
+            // The result's last line is drawn: the frame after the typing.
+            const QRect result = form.Label1->geometry();
+            return m_shot.size() == support::kClientSize &&
+                   Count(m_shot, result.adjusted(0, result.height() / 2, 0, 0), kRed) > 0;
+        }(),
+        3000);
+    for (const char* name : {"Check1", "txt_BPM", "Label1", "Label2", "Label3", "Label4", "Label5"})
+        m_places[QString::fromLatin1(name)] =
+            form.findChild<QWidget*>(QString::fromLatin1(name))->geometry();
+}
+
+void ScreenColoursTest::colours_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QRect>("area"); // in the client area; empty: the element's own place
+    QTest::addColumn<QRgb>("ground");
+    QTest::addColumn<QRgb>("ink");  // 0: none; else text drawn in it
+    QTest::addColumn<bool>("solid"); // every pixel of `area` is the ground
+
+    const QRect none;
+    const int width = support::kClientSize.width();
+    QTest::newRow("window") << "" << QRect(4, 160, 8, 60) << kWindow << QRgb(0) << true;
+    QTest::newRow("heading band fill") << "" << QRect(0, 0, width, 39) << kBand << kRed << false;
+    QTest::newRow("heading band edge") << "" << QRect(0, 39, width, 2) << kBandEdge << QRgb(0)
+                                       << true;
+    QTest::newRow("heading") << "Label3" << none << kBand << kRed << false;
+    QTest::newRow("tempo label") << "Label2" << none << kWindow << kMaroon << false;
+    QTest::newRow("tempo box") << "txt_BPM" << none << kTempoBack << kTempoText << false;
+    QTest::newRow("rate label") << "Label4" << none << kWindow << kMaroon << false;
+    QTest::newRow("reset box") << "Check1" << none << kWindow << kMaroon << false;
+    QTest::newRow("upper line") << "" << QRect(0, 119, width, 2) << kUpperLine << QRgb(0) << true;
+    QTest::newRow("result") << "Label1" << none << kWindow << kRed << false;
+    QTest::newRow("lower line") << "" << QRect(0, 238, width, 1) << kLowerLine << QRgb(0) << true;
+    QTest::newRow("credit") << "Label5" << none << kWindow << kMaroon << false;
+}
+
+void ScreenColoursTest::colours()
+{
+    QFETCH(QString, element);
+    QFETCH(QRect, area);
+    QFETCH(QRgb, ground);
+    QFETCH(QRgb, ink);
+    QFETCH(bool, solid);
+    if (!element.isEmpty())
+        area = m_places.value(element);
+    QVERIFY(m_shot.rect().contains(area));
+
+    QCOMPARE(Name(Ground(m_shot, area)), Name(ground));
+    if (solid)
+        QCOMPARE(Count(m_shot, area, ground), area.width() * area.height());
+    if (ink)
+        QVERIFY2(Inked(m_shot, area, ground, ink) >= 3,
+                 qPrintable(QStringLiteral("no pixel of %1 in %2").arg(Name(ink), element)));
+}
+
+RAVOLT_TEST_MAIN(ScreenColoursTest)
+#include "screen_colours_test.moc"
