@@ -117,20 +117,33 @@ void TipSliderTest::wheelNotchIsOneStep_data()
 {
     QTest::addColumn<QList<int>>("deltas"); // eighths of a degree, one event each
     QTest::addColumn<QList<int>>("values"); // at each Change
-    QTest::newRow("one notch up") << QList<int>{120} << QList<int>{11};
-    QTest::newRow("one notch down") << QList<int>{-120} << QList<int>{9};
+    // Natural scrolling: the platform reports the deltas with their sign
+    // turned, and says so; the rate still follows the wheel.
+    QTest::addColumn<bool>("inverted");
+    QTest::newRow("one notch up") << QList<int>{120} << QList<int>{11} << false;
+    QTest::newRow("one notch down") << QList<int>{-120} << QList<int>{9} << false;
     QTest::newRow("three notches, one at a time")
-        << QList<int>{120, 120, 120} << QList<int>{11, 12, 13};
-    QTest::newRow("two notches in one event") << QList<int>{240} << QList<int>{11, 12};
-    QTest::newRow("half notches") << QList<int>{60, 60, 60} << QList<int>{11};
+        << QList<int>{120, 120, 120} << QList<int>{11, 12, 13} << false;
+    QTest::newRow("two notches in one event") << QList<int>{240} << QList<int>{11, 12} << false;
+    QTest::newRow("half notches") << QList<int>{60, 60, 60} << QList<int>{11} << false;
+    QTest::newRow("high-resolution wheel, eighths of a notch")
+        << QList<int>(8, 15) << QList<int>{11} << false;
+    QTest::newRow("high-resolution wheel, turned back before a notch")
+        << QList<int>{15, 30, 45, -90, 120} << QList<int>{11} << false;
     QTest::newRow("past the top") << QList<int>{1200, 120}
-                                  << QList<int>{11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+                                  << QList<int>{11, 12, 13, 14, 15, 16, 17, 18, 19, 20} << false;
+    QTest::newRow("natural scrolling, wheel up") << QList<int>{-120} << QList<int>{11} << true;
+    QTest::newRow("natural scrolling, wheel down") << QList<int>{120, 120} << QList<int>{9, 8}
+                                                   << true;
+    QTest::newRow("natural scrolling, high-resolution wheel up")
+        << QList<int>(8, -15) << QList<int>{11} << true;
 }
 
 void TipSliderTest::wheelNotchIsOneStep()
 {
     QFETCH(QList<int>, deltas);
     QFETCH(QList<int>, values);
+    QFETCH(bool, inverted);
     Fixture f;
     QVERIFY(QTest::qWaitForWindowExposed(&f.slider));
     QList<int> seen;
@@ -138,7 +151,7 @@ void TipSliderTest::wheelNotchIsOneStep()
     const QPointF centre = f.slider.rect().center();
     for (int delta : deltas) {
         QWheelEvent wheel(centre, f.slider.mapToGlobal(centre), {}, QPoint(0, delta), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+                          Qt::NoModifier, Qt::NoScrollPhase, inverted);
         QApplication::sendEvent(&f.slider, &wheel);
     }
     QCOMPARE(seen, values);
