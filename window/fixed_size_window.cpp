@@ -80,7 +80,11 @@ void FixedSizeWindow::onStateApplied()
 {
     const Qt::WindowStates before = m_applied;
     m_applied = m_handle->windowStates();
-    if ((m_applied & kLarge) && !(before & kLarge)) {
+    // Asked again whenever the large state changes, not only on the way in:
+    // weston answers leaving maximized and full screen at once by dropping
+    // full screen alone and keeping the window maximized.
+    const Qt::WindowStates large = m_applied & kLarge;
+    if (large && large != (before & kLarge)) {
         m_backToNormal = true;
         m_window->update();
     } else if (!(m_applied & kLarge) && m_lifted) {

@@ -18,6 +18,9 @@
 //     would break the maximized state; before the paint, mutter takes the
 //     large picture's size less the limits for a frame and keeps limits that
 //     much too large).
+// A compositor may answer the normal state with another large one (weston
+// keeps a window maximized when it leaves full screen); that one is asked
+// back from in the same way.
 // Full screen needs no lifting: a smaller surface is allowed there, and it
 // is only asked back to the normal state so the title bar returns.
 #pragma once
