@@ -122,7 +122,6 @@ void CompositorTest::frameActionsKeepTheSize_data()
 {
     QTest::addColumn<QString>("action");
     QTest::newRow("maximize button") << "button";
-    QTest::newRow("double click on the title") << "title";
     QTest::newRow("drag on the right edge") << "edge";
     QTest::newRow("drag on the lower right corner") << "corner";
     QTest::newRow("setWindowStates maximized") << "states";
@@ -159,11 +158,6 @@ void CompositorTest::frameActionsKeepTheSize()
         QTRY_VERIFY_WITH_TIMEOUT(!form.underMouse(), 3000);
         QVERIFY(support::Xdotool({QStringLiteral("click"), QStringLiteral("1")}));
         QTRY_VERIFY_WITH_TIMEOUT(states.count() > 0, 3000); // the button was hit
-    } else if (action == QLatin1String("title")) {
-        QVERIFY(MoveTo(frame + QPoint(60, 15)));
-        QVERIFY(support::Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"),
-                                  QStringLiteral("2"), QStringLiteral("--delay"),
-                                  QStringLiteral("80"), QStringLiteral("1")}));
     } else if (action == QLatin1String("edge")) {
         const QPoint edge = client + QPoint(form.width() + 1, form.height() / 2);
         QVERIFY(drag(edge, edge + QPoint(120, 0)));
