@@ -178,9 +178,15 @@ void CompositorTest::frameActionsKeepTheSize()
     }
     // Whatever the compositor made of it, the window is back at its size,
     // on the screen too, and still works.
-    QTRY_VERIFY_WITH_TIMEOUT(form.size() == support::kClientSize &&
-                                 form.windowHandle()->windowStates() == Qt::WindowNoState,
-                             5000);
+    const auto seen = [&] {
+        return QStringLiteral("%1x%2, states %3")
+            .arg(form.width())
+            .arg(form.height())
+            .arg(form.windowHandle()->windowStates().toInt());
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(form.size() == support::kClientSize &&
+                                  form.windowHandle()->windowStates() == Qt::WindowNoState,
+                              qPrintable(seen()), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(ClientOnScreen(form) != QPoint(-1, -1), 3000);
     QCOMPARE(form.minimumSize(), form.maximumSize());
     QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
