@@ -80,10 +80,14 @@ void FixedSizeWindow::onStateApplied()
 {
     const Qt::WindowStates before = m_applied;
     m_applied = m_handle->windowStates();
-    if ((m_applied & kLarge) && !(before & kLarge)) {
+    // Asked again whenever the large state changes, not only on the way in:
+    // weston answers leaving maximized and full screen at once by dropping
+    // full screen alone and keeping the window maximized.
+    const Qt::WindowStates large = m_applied & kLarge;
+    if (large && large != (before & kLarge)) {
         m_backToNormal = true;
         m_window->update();
-    } else if (!(m_applied & kLarge) && m_lifted) {
+    } else if (!large && (m_lifted || (before & kLarge))) {
         m_restore = true;
         m_window->update();
     }
@@ -92,10 +96,13 @@ void FixedSizeWindow::onStateApplied()
 void FixedSizeWindow::restoreFixedSize()
 {
     // A maximize asked for meanwhile keeps the limits off for its own turn.
-    if (!m_lifted || (m_handle && (m_handle->windowStates() & kLarge)))
+    if (m_handle && (m_handle->windowStates() & kLarge))
         return;
     m_lifted = false;
     m_window->setFixedSize(m_size);
+    // Limits that did not change resize nothing, and a window back from full
+    // screen can be off its size with the limits still on.
+    m_window->resize(m_size);
 }
 
 void FixedSizeWindow::askForNormalState()

@@ -18,8 +18,14 @@
 //     would break the maximized state; before the paint, mutter takes the
 //     large picture's size less the limits for a frame and keeps limits that
 //     much too large).
+// A compositor may answer the normal state with another large one (weston
+// keeps a window maximized when it leaves full screen); that one is asked
+// back from in the same way.
 // Full screen needs no lifting: a smaller surface is allowed there, and it
-// is only asked back to the normal state so the title bar returns.
+// is asked back to the normal state so the title bar returns. Its size is
+// put back after it as after a maximize: a newer Qt (6.11) takes the full
+// screen's size whatever the limits, and on the way back gives the window
+// its size less the title bar and the borders.
 #pragma once
 
 #include <QObject>

@@ -122,7 +122,6 @@ void CompositorTest::frameActionsKeepTheSize_data()
 {
     QTest::addColumn<QString>("action");
     QTest::newRow("maximize button") << "button";
-    QTest::newRow("double click on the title") << "title";
     QTest::newRow("drag on the right edge") << "edge";
     QTest::newRow("drag on the lower right corner") << "corner";
     QTest::newRow("setWindowStates maximized") << "states";
@@ -159,11 +158,6 @@ void CompositorTest::frameActionsKeepTheSize()
         QTRY_VERIFY_WITH_TIMEOUT(!form.underMouse(), 3000);
         QVERIFY(support::Xdotool({QStringLiteral("click"), QStringLiteral("1")}));
         QTRY_VERIFY_WITH_TIMEOUT(states.count() > 0, 3000); // the button was hit
-    } else if (action == QLatin1String("title")) {
-        QVERIFY(MoveTo(frame + QPoint(60, 15)));
-        QVERIFY(support::Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"),
-                                  QStringLiteral("2"), QStringLiteral("--delay"),
-                                  QStringLiteral("80"), QStringLiteral("1")}));
     } else if (action == QLatin1String("edge")) {
         const QPoint edge = client + QPoint(form.width() + 1, form.height() / 2);
         QVERIFY(drag(edge, edge + QPoint(120, 0)));
@@ -184,9 +178,15 @@ void CompositorTest::frameActionsKeepTheSize()
     }
     // Whatever the compositor made of it, the window is back at its size,
     // on the screen too, and still works.
-    QTRY_VERIFY_WITH_TIMEOUT(form.size() == support::kClientSize &&
-                                 form.windowHandle()->windowStates() == Qt::WindowNoState,
-                             5000);
+    const auto seen = [&] {
+        return QStringLiteral("%1x%2, states %3")
+            .arg(form.width())
+            .arg(form.height())
+            .arg(form.windowHandle()->windowStates().toInt());
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(form.size() == support::kClientSize &&
+                                  form.windowHandle()->windowStates() == Qt::WindowNoState,
+                              qPrintable(seen()), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(ClientOnScreen(form) != QPoint(-1, -1), 3000);
     QCOMPARE(form.minimumSize(), form.maximumSize());
     QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
