@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleHints>
 #include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
 
@@ -143,6 +144,12 @@ void PrepareApplication(QApplication& app)
     // The window is laid out to the pixel, so it keeps one style whatever
     // the desktop's: another style's larger indicators would not fit.
     app.setStyle(new RavoltStyle);
+    // Fusion reads the desktop's colour scheme besides the palette: from Qt
+    // 6.11 a dark scheme pales the check box's frame against the window's
+    // yellow. The program's colours are light ones, so it asks for light.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QGuiApplication::styleHints()->setColorScheme(Qt::ColorScheme::Light);
+#endif
     // The same palette for the application and for every class a desktop
     // theme may give a palette of its own (menus among them: the result's
     // and the tempo box's context menus are windows, which inherit no

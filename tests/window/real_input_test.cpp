@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QTest>
 
 #include "window_test_support.h"
@@ -20,6 +21,8 @@ class RealInputTest : public QObject {
     void clickThatDoesNotToggleResetLeavesTheFocus();
     void middleClickPastesTheFirstLine();
     void heldOnTheTrackPagesTowardThePointer();
+    void keyboardOpensTheTempoBoxMenu_data();
+    void keyboardOpensTheTempoBoxMenu();
 };
 
 namespace {
@@ -131,6 +134,42 @@ void RealInputTest::heldOnTheTrackPagesTowardThePointer()
     QVERIFY(support::Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
     QCOMPARE(seen, (QList<int>{6, 11, 16}));
     QCOMPARE(QApplication::focusWidget(), form.txt_BPM);
+}
+
+void RealInputTest::keyboardOpensTheTempoBoxMenu_data()
+{
+    // The keys as a keyboard sends them. F10 goes by its keycode (the evdev
+    // one, as every X server here has it): asked for the keysym F10, xdotool
+    // holds down a modifier of its choosing as well, and where the keymap's
+    // type for function keys lists Alt among those of F10's level (from
+    // xkeyboard-config 2.48) it picks Alt, so the chord is Shift+Alt+F10.
+    QTest::addColumn<QStringList>("keys");
+    QTest::newRow("Shift+F10") << QStringList{QStringLiteral("keydown"), QStringLiteral("Shift_L"),
+                                              QStringLiteral("key"),     QStringLiteral("76"),
+                                              QStringLiteral("keyup"),   QStringLiteral("Shift_L")};
+    QTest::newRow("Menu key") << QStringList{QStringLiteral("key"), QStringLiteral("Menu")};
+}
+
+// The tempo box's menu from the keyboard, and on through it with the keys to
+// "Copy result": the result reaches the clipboard and the focus comes back.
+void RealInputTest::keyboardOpensTheTempoBoxMenu()
+{
+    QFETCH(QStringList, keys);
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QGuiApplication::clipboard()->clear();
+    QVERIFY(Type(QStringLiteral("120")));
+    QTRY_COMPARE(form.txt_BPM->text(), QStringLiteral("120"));
+    QVERIFY(support::Xdotool(keys));
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    QCOMPARE(menu->actions().last()->text(), QStringLiteral("Copy result"));
+    // Up from the top rounds to the last entry.
+    QVERIFY(support::Xdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("key"),
+                              QStringLiteral("Return")}));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(support::kResultFor120));
+    QTRY_COMPARE(QApplication::focusWidget(), form.txt_BPM);
+    QCOMPARE(form.txt_BPM->text(), QStringLiteral("120"));
 }
 
 RAVOLT_TEST_MAIN(RealInputTest)

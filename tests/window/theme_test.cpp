@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QStyle>
+#include <QStyleHints>
 #include <QStyleOptionButton>
 #include <QTest>
 
@@ -67,6 +68,9 @@ QString Name(QRgb rgb) { return QColor(rgb).name(); }
 // The application's window colour as the desktop handed it over, before the
 // program prepared the application.
 QColor g_desktopWindowColour;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+Qt::ColorScheme g_desktopScheme = Qt::ColorScheme::Unknown;
+#endif
 
 } // namespace
 
@@ -79,6 +83,12 @@ void ThemeTest::theDesktopsPaletteIsTheOneAsked()
     const bool breezeDark =
         qEnvironmentVariable("RAVOLT_TEST_PALETTE") == QLatin1String("breeze-dark");
     QCOMPARE(g_desktopWindowColour.lightness() < 128, gtkDark || breezeDark);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    // GTK tells its colour scheme too, which the style may read besides the
+    // palette.
+    if (gtkDark)
+        QCOMPARE(g_desktopScheme, Qt::ColorScheme::Dark);
+#endif
 }
 
 // The mark against the box it sits in: the box's fill is its most common
@@ -266,6 +276,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     ApplyBreezeDarkIfAsked();
     g_desktopWindowColour = QApplication::palette().color(QPalette::Window);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    g_desktopScheme = QGuiApplication::styleHints()->colorScheme();
+#endif
     ravolt::PrepareApplication(app);
     ThemeTest test;
     QTEST_SET_MAIN_SOURCE_PATH
