@@ -188,7 +188,9 @@ void CompositorTest::frameActionsKeepTheSize()
                                   form.windowHandle()->windowStates() == Qt::WindowNoState,
                               qPrintable(seen()), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(ClientOnScreen(form) != QPoint(-1, -1), 3000);
-    QCOMPARE(form.minimumSize(), form.maximumSize());
+    // The limits come back with the first paint at the normal size, which
+    // may follow the size itself.
+    QTRY_COMPARE_WITH_TIMEOUT(form.minimumSize(), form.maximumSize(), 3000);
     QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
     QCOMPARE(form.Label1->text(), QString::fromLatin1(support::kResultFor120));
 }
