@@ -198,8 +198,12 @@ void InstallFactory() { QAccessible::installFactory(&AccessibleFor); }
 void AnnounceChanges(Form1& form) { new Announcer(form); }
 
 Announcer::Announcer(Form1& form)
-    : QWidget(&form), m_form(form), m_rate(form.Label4->text()), m_result(form.Label1->text())
+    : m_form(form), m_rate(form.Label4->text()), m_result(form.Label1->text())
 {
+    // Into the window only now that it is an Announcer: Qt 6.11 reports a
+    // new parent to assistive technology at once, and the interface it makes
+    // then, kept for the object's life, would be that of a plain widget.
+    setParent(&form);
     setObjectName(QStringLiteral("announcer"));
     hide();
     connect(&form, &Form1::recomputed, this, &Announcer::onRecomputed);

@@ -25,7 +25,7 @@ namespace {
 struct Recorded {
     QAccessible::Event type;
     QObject* object;
-    QString name; // a notification's, when it was sent
+    QString said; // a notification's name, when it was shown
 };
 
 QList<Recorded> g_events;
@@ -33,16 +33,18 @@ QAccessible::UpdateHandler g_previousHandler = nullptr;
 
 void Record(QAccessibleEvent* event)
 {
-    // An object being destroyed is half gone (its most derived parts already
-    // are): nothing may be asked of it, not even its role.
-    if (event->type() == QAccessible::ObjectDestroyed) {
-        g_events.append({event->type(), event->object(), QString()});
-        return;
+    // Only what is said is asked of an object: other events may come from
+    // one half made or half gone. Qt 6.11 reports a widget's new parent from
+    // inside QWidget's constructor, where the interface made would be a plain
+    // widget's and kept as the object's for its life; an object being
+    // destroyed has already lost its most derived parts.
+    QString said;
+    if (event->type() == QAccessible::ObjectShow) {
+        QAccessibleInterface* iface = event->accessibleInterface();
+        if (iface && iface->role() == QAccessible::Notification)
+            said = iface->text(QAccessible::Name);
     }
-    QAccessibleInterface* iface = event->accessibleInterface();
-    const bool notification = iface && iface->role() == QAccessible::Notification;
-    g_events.append({event->type(), event->object(),
-                     notification ? iface->text(QAccessible::Name) : QString()});
+    g_events.append({event->type(), event->object(), said});
 }
 
 QList<QObject*> FocusTargets()
@@ -59,8 +61,8 @@ QStringList Announcements()
 {
     QStringList said;
     for (const Recorded& e : g_events) {
-        if (e.type == QAccessible::ObjectShow && !e.name.isNull())
-            said << e.name;
+        if (!e.said.isNull())
+            said << e.said;
     }
     return said;
 }
