@@ -23,7 +23,9 @@ void AnnounceChanges(Form1& form);
 
 // The object a screen reader hears the announcements from: role
 // notification, its name the last announcement. It never appears on
-// screen; each announcement is reported as the notification being shown.
+// screen. Each announcement is an announcement event where Qt has them
+// (6.8), which a reader speaks as it is; before, the notification is
+// reported as being shown.
 class Announcer : public QWidget {
   public:
     explicit Announcer(Form1& form);

@@ -44,6 +44,7 @@ class Events:
         self.types = types
         self.seen = []
         self.sources = []
+        self.announced = []
         pyatspi.Registry.registerEventListener(self._on_event, *types)
 
     def _on_event(self, event):
@@ -54,14 +55,19 @@ class Events:
             role = name = None  # gone already, such as an entry of a closed menu
         self.sources.append(source)
         self.seen.append((event.type, role, name, event.detail1))
+        if event.type.startswith("object:announcement"):
+            self.announced.append(event.any_data)
 
     def close(self):
         pyatspi.Registry.deregisterEventListener(self._on_event, *self.types)
 
     def notifications(self):
-        return [name for (kind, role, name, shown) in self.seen
-                if role == pyatspi.ROLE_NOTIFICATION and kind.startswith("object:state-changed:showing")
-                and shown]
+        """What was announced: by an announcement where Qt makes them (6.8),
+        or before by the notification being shown."""
+        return self.announced + [
+            name for (kind, role, name, shown) in self.seen
+            if role == pyatspi.ROLE_NOTIFICATION and kind.startswith("object:state-changed:showing")
+            and shown]
 
     def gained_focus(self):
         return [(role, name) for (kind, role, name, focused) in self.seen
@@ -131,7 +137,7 @@ class AtspiTest(unittest.TestCase):
         self.assertEqual(tops, sorted(set(tops)))
 
     def test_edit_announces_the_result_and_a_keep_nothing(self):
-        events = self.listen("object:state-changed:showing")
+        events = self.listen("object:state-changed:showing", "object:announcement")
         self.type_tempo("120")
         wait_for(lambda: "4th notes: 2, 8th notes: 4" in events.notifications(),
                  "the result announced")
@@ -143,7 +149,7 @@ class AtspiTest(unittest.TestCase):
         self.assertEqual(events.notifications()[before:], ["Rate: 1.1x"])
 
     def test_rate_changes_are_announced(self):
-        events = self.listen("object:state-changed:showing")
+        events = self.listen("object:state-changed:showing", "object:announcement")
         cases = [
             ("Page Up", lambda: xdotool("key", "Page_Up"), 1.1, "Rate: 1.1x"),
             ("Page Down", lambda: xdotool("key", "Page_Down"), 1.0, "Rate: 1x"),

@@ -25,7 +25,7 @@ namespace {
 struct Recorded {
     QAccessible::Event type;
     QObject* object;
-    QString said; // a notification's name, when it was shown
+    QString said; // an announcement's, or a notification's name when shown
 };
 
 QList<Recorded> g_events;
@@ -39,6 +39,10 @@ void Record(QAccessibleEvent* event)
     // widget's and kept as the object's for its life; an object being
     // destroyed has already lost its most derived parts.
     QString said;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (event->type() == QAccessible::Announcement)
+        said = static_cast<QAccessibleAnnouncementEvent*>(event)->message();
+#endif
     if (event->type() == QAccessible::ObjectShow) {
         QAccessibleInterface* iface = event->accessibleInterface();
         if (iface && iface->role() == QAccessible::Notification)
@@ -249,6 +253,14 @@ void AccessibilityEventsTest::changesAreAnnounced()
     } else {
         QTRY_COMPARE(Announcements(), QStringList{said});
     }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Where Qt has announcement events a reader speaks them as they are; a
+    // notification shown it would first call a notification.
+    const bool shown = std::any_of(g_events.cbegin(), g_events.cend(), [](auto& e) {
+        return e.type == QAccessible::ObjectShow && !e.said.isNull();
+    });
+    QVERIFY2(!shown, "an announcement was sent as a notification shown");
+#endif
     // What was said is what the notification reads now.
     auto* announcer = form.findChild<QWidget*>(QStringLiteral("announcer"));
     QVERIFY(announcer);
