@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStringList>
@@ -198,7 +199,8 @@ void InstallFactory() { QAccessible::installFactory(&AccessibleFor); }
 void AnnounceChanges(Form1& form) { new Announcer(form); }
 
 Announcer::Announcer(Form1& form)
-    : m_form(form), m_rate(form.Label4->text()), m_result(form.Label1->text())
+    : m_form(form), m_reset(form.Check1->isChecked()), m_rate(form.Label4->text()),
+      m_result(form.Label1->text())
 {
     // Into the window only now that it is an Announcer: Qt 6.11 reports a
     // new parent to assistive technology at once, and the interface it makes
@@ -207,6 +209,7 @@ Announcer::Announcer(Form1& form)
     setObjectName(QStringLiteral("announcer"));
     hide();
     connect(&form, &Form1::recomputed, this, &Announcer::onRecomputed);
+    connect(form.Check1, &QCheckBox::toggled, this, &Announcer::onRecomputed);
 }
 
 // An edit with Reset checked recomputes twice, and a drag many times per
@@ -217,6 +220,7 @@ void Announcer::onRecomputed()
     // texts are only kept (two shared copies), so that what is said once a
     // reader starts is what changed. The announcing was 3% of a keystroke.
     if (!QAccessible::isActive()) {
+        m_reset = m_form.Check1->isChecked();
         m_rate = m_form.Label4->text();
         m_result = m_form.Label1->text();
         return;
@@ -231,13 +235,17 @@ void Announcer::onRecomputed()
 void Announcer::announce()
 {
     m_pending = false;
+    const bool reset = m_form.Check1->isChecked();
     const QString rate = m_form.Label4->text();
     const QString result = m_form.Label1->text();
     QStringList said;
+    if (reset != m_reset)
+        said << (reset ? QStringLiteral("Reset checked") : QStringLiteral("Reset not checked"));
     if (rate != m_rate)
         said << rate;
     if (result != m_result && !result.isEmpty())
         said << FirstRows(result);
+    m_reset = reset;
     m_rate = rate;
     m_result = result;
     if (said.isEmpty())

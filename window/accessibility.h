@@ -4,7 +4,10 @@
 //    steps of 0.1), and setting it moves the slider as a program write does;
 //  - the result label has a text interface, so it can be read line by line;
 //  - a hidden notification speaks what a change did, since the focus never
-//    leaves the tempo box and readers ignore changes of a label's name.
+//    leaves the tempo box and readers ignore changes of a label's name; it
+//    also says what a toggle of Reset did, which a reader hears from the
+//    check box itself only if it gets there before the focus is back in the
+//    box (Orca 48 does not).
 #pragma once
 
 #include <QString>
@@ -17,8 +20,9 @@ namespace ravolt::accessibility {
 // Once per application, before any window exists.
 void InstallFactory();
 
-// Announces, after each change of the window, a new rate and the first rows
-// of a new result; an edit that leaves both as they were says nothing.
+// Announces, after each change of the window, a new state of Reset, a new
+// rate and the first rows of a new result; an edit that leaves them as they
+// were says nothing.
 void AnnounceChanges(Form1& form);
 
 // The object a screen reader hears the announcements from: role
@@ -37,7 +41,8 @@ class Announcer : public QWidget {
     void announce();
 
     Form1& m_form;
-    QString m_rate; // what was last announced, or shown at start
+    bool m_reset; // what was last announced, or shown at start
+    QString m_rate;
     QString m_result;
     QString m_message;
     bool m_pending = false;

@@ -83,6 +83,7 @@ enum class Act {
     ToReset, // Backtab from the box reaches the Reset box, which keeps the focus
     Tab,
     BacktabFromReset,
+    SpaceOnReset,
     PressThumb,
     Drag,
     TrackClick,
@@ -121,6 +122,9 @@ void Do(Form1& form, Act act)
         break;
     case Act::BacktabFromReset:
         QTest::keyClick(form.Check1, Qt::Key_Backtab, Qt::ShiftModifier);
+        break;
+    case Act::SpaceOnReset:
+        QTest::keyClick(form.Check1, Qt::Key_Space);
         break;
     case Act::PressThumb:
         QTest::mouseClick(form.Slider1, Qt::LeftButton, {}, support::ThumbCentre(form.Slider1));
@@ -230,6 +234,7 @@ void AccessibilityEventsTest::changesAreAnnounced_data()
         << Act::Type120 << Act::PageUp << "Rate: 1.1x. 4th notes: 2.2, 8th notes: 4.4";
     QTest::newRow("Reset's snap-back")
         << Act::TrackClick << Act::Type6 << "Rate: 1x. 4th notes: 0.1, 8th notes: 0.2";
+    QTest::newRow("Space on Reset") << Act::ToReset << Act::SpaceOnReset << "Reset not checked";
     QTest::newRow("a Keep") << Act::Type120 << Act::TypeX << nothing;
     QTest::newRow("clearing the tempo") << Act::Type120 << Act::ClearTempo << nothing;
     QTest::newRow("press on the thumb") << Act::None << Act::PressThumb << nothing;
