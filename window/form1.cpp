@@ -231,8 +231,13 @@ void Form1::txt_BPM_Change()
         Slider1->setValue(10);
 }
 
+// The start first, then the length: the caret goes to the start and the
+// selection takes it to the end, so the caret moves even when the whole text
+// was selected already. A screen reader that hears of no new focus (Tab,
+// which the box keeps) presents the box from the caret's move.
 void Form1::txt_BPM_GotFocus()
 {
+    txt_BPM->setCursorPosition(0);
     txt_BPM->setSelection(0, static_cast<int>(txt_BPM->text().size()));
 }
 

@@ -1,7 +1,9 @@
-"""What Orca says while a user types a tempo, presses Tab and Page Up, and
-asks where they are and what the window is called: read from Orca's debug
-log, where every utterance is a "SPEECH OUTPUT" line whether or not a speech
-server is there to voice it.
+"""What Orca says while a user types a tempo, presses Tab and Page Up,
+toggles Reset, and asks where they are and what the window is called: read
+from Orca's debug log, where every utterance is a "SPEECH OUTPUT" line
+whether or not a speech server is there to voice it. Orca's punctuation
+differs from one version to the next ("Ravolt frame." or "Ravolt frame"), so
+utterances are compared by their words.
 
     desktop-session /usr/bin/python3 orca_test.py PATH-TO-RAVOLT
 """
@@ -42,6 +44,12 @@ sys.exit(orca["main"]())
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: ?\{| voice=|$)")
 
 
+def words(utterance):
+    """The words of an utterance, without the punctuation between them; a
+    number keeps its decimal point."""
+    return re.findall(r"\w+(?:\.\w+)*", utterance)
+
+
 class Speech:
     """The utterances in Orca's log, in order."""
 
@@ -61,6 +69,22 @@ class Speech:
                 return sum(1 for line in log if line.startswith("KEYBOARD_EVENT:"))
         except FileNotFoundError:
             return 0
+
+    def caught_up(self):
+        """Whether Orca has handled every event it has received: the last
+        event it began has ended, and its queue was empty then. (Orca 43
+        logs no queue.)"""
+        try:
+            with open(self.path, encoding="utf-8", errors="replace") as log:
+                marks = [line for line in log if line.startswith(("vvvvv", "^^^^^"))
+                         and "OBJECT EVENT" in line]
+        except FileNotFoundError:
+            return False
+        if not marks or not marks[-1].startswith("^^^^^"):
+            return False
+        began = [line for line in marks if line.startswith("vvvvv")][-1]
+        queue = re.search(r"queue size: (\d+)", began)
+        return queue is None or queue.group(1) == "0"
 
     def wait(self, pattern, after=0, what=None):
         """The index of the first utterance from `after` on that matches."""
@@ -111,17 +135,32 @@ class OrcaTest(unittest.TestCase):
     def respond(self, *command, until):
         """What Orca says from an xdotool command on, up to the utterances
         that match each pattern of `until` in turn; and the index of the last."""
+        # Orca 51 can still be working through the events of the last step,
+        # and would judge them by this step's key.
+        desktop.wait_for(self.speech.caught_up, "Orca to handle the last step's events")
         mark = end = len(self.speech.lines())
         xdotool(*command)
         for pattern in until:
             end = self.speech.wait(pattern, after=end)
         return self.said(mark, end + 1), end
 
+    def said_words(self, lines):
+        return [words(line) for line in lines]
+
+    def assertSaid(self, phrase, lines):
+        """Orca said the words of phrase in this order, in one utterance or
+        in several one after the other."""
+        self.assertIn(" %s " % " ".join(words(phrase)),
+                      " %s " % " ".join(sum(self.said_words(lines), [])), lines)
+
     def test_a_session(self):
         heard = {}
         focus = self.speech.wait("BPM", what="Orca to present the tempo box")
         heard["start"] = self.said(0, focus + 1)
-        self.assertIn("Ravolt frame.", heard["start"])
+        # Orca 51 no longer says a frame's role.
+        self.assertTrue({("Ravolt", "frame"), ("Ravolt",)} &
+                        set(map(tuple, self.said_words(heard["start"]))), heard["start"])
+        self.assertIn(["BPM", "text"], self.said_words(heard["start"]))
         self.wait_until_orca_hears_keys()
 
         # Orca and Enter on the keypad: the window's title. (It goes first:
@@ -132,19 +171,27 @@ class OrcaTest(unittest.TestCase):
         heard["120"], _ = self.respond("type", "--delay", "30", "120",
                                        until=["4th notes: 2, 8th notes: 4"])
 
-        heard["Tab"], _ = self.respond("key", "Tab", until=["^selected$"])
-        self.assertIn("120", heard["Tab"])
+        # Tab leaves the focus in the box, which selects its text again.
+        heard["Tab"], _ = self.respond("key", "Tab", until=[r"\bselected\b"])
+        self.assertSaid("120 selected", heard["Tab"])
 
         heard["Page Up"], rate = self.respond("key", "Page_Up", until=["Rate: 1.1x"])
         # The key is echoed as any other: the box does not take it away
         # before the screen reader hears it.
-        self.assertIn("page up ", heard["Page Up"])
+        self.assertIn(["page", "up"], self.said_words(heard["Page Up"]))
         # Whatever Tab made Orca say came before what Page Up did.
         self.assertFalse([s for s in self.said(0, rate) if "slider" in s])
 
+        # Shift+Tab reaches Reset; Space unchecks it and the focus goes back
+        # to the box, and the change is heard all the same.
+        heard["Shift+Tab"], _ = self.respond("key", "shift+Tab", until=["Reset"])
+        self.assertIn(["Reset", "check", "box", "checked"], self.said_words(heard["Shift+Tab"]))
+        heard["Space"], _ = self.respond("key", "space", until=[r"\bnot checked\b"])
+        self.assertFalse([s for s in heard["Space"] if re.search(r"(?<!not )checked", s)])
+
         # Enter on the keypad: where am I.
         heard["where am I"], _ = self.respond("key", "KP_Enter", until=["BPM", "selected"])
-        self.assertIn("120 selected.", heard["where am I"])
+        self.assertSaid("120 selected", heard["where am I"])
         self.assertNotIn("slider", " ".join(heard["where am I"]))
 
         for step, lines in heard.items():
