@@ -199,8 +199,11 @@ class AtspiTest(unittest.TestCase):
         # A popup menu is not in the tree: a reader meets its entries as
         # they take the focus.
         self.type_tempo("120")
-        for keys in ["Menu", "shift+F10"]:
-            with self.subTest(keys):
+        # F10 by its key code on Xvfb's keyboard: asked for the key by name,
+        # the xdotool of Debian testing holds Alt down with it as well, and
+        # the box rightly opens no menu for Shift+Alt+F10.
+        for name, keys in [("Menu", "Menu"), ("Shift+F10", "shift+76")]:
+            with self.subTest(name):
                 events = Events("object:state-changed:focused")
                 try:
                     xdotool("key", keys)
