@@ -185,16 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"other_script_exponent", "\u0968e\uFF12", ".", 200}),
     [](const testing::TestParamInfo<ScriptCase>& info) { return info.param.name; });
 
-class TextToNumberNotDigits : public testing::TestWithParam<RejectCase> {};
-
-TEST_P(TextToNumberNotDigits, Fails)
-{
-    const RejectCase& c = GetParam();
-    EXPECT_EQ(ravolt::TextToNumber(c.text, {c.separator}), std::nullopt) << c.name;
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Digits, TextToNumberNotDigits,
+    NotDigits, TextToNumberRejects,
     testing::Values(
         // Numeric, but not decimal digits.
         RejectCase{"superscript", "1\u00B2", "."}, RejectCase{"circled", "\u2460", "."},
@@ -219,16 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Bytes that are not UTF-8 fail, above all where a lax decoder would find a
 // digit, a sign or the separator in them.
-class TextToNumberNotUtf8 : public testing::TestWithParam<RejectCase> {};
-
-TEST_P(TextToNumberNotUtf8, Fails)
-{
-    const RejectCase& c = GetParam();
-    EXPECT_EQ(ravolt::TextToNumber(c.text, {c.separator}), std::nullopt) << c.name;
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Bytes, TextToNumberNotUtf8,
+    NotUtf8, TextToNumberRejects,
     testing::Values(RejectCase{"stray_continuation", "1\xA1", "."},
                     RejectCase{"lead_at_the_end", "12\xD9", "."},
                     RejectCase{"lead_before_ascii",
