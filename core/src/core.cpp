@@ -5,6 +5,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "ravolt/decimal_digits.h"
+
 namespace ravolt {
 namespace {
 
@@ -137,20 +139,71 @@ bool IsUnderflow(const NumberSyntax& s)
     return zeros == std::string_view::npos || exponent - static_cast<long>(zeros) <= 0;
 }
 
-} // namespace
-
-std::string NumberToText(double value, const NumberFormat& format)
+// The value of the decimal digit `c` in whatever script, or -1 for any other
+// code point.
+int DigitValue(char32_t c)
 {
-    const PlainNumber number = FormatPlain(value);
-    std::string text;
-    text.reserve(number.widthWith(format.decimalSeparator));
-    AppendNumber(text, number, format.decimalSeparator);
-    return text;
+    const auto after = std::upper_bound(DecimalDigitZeros.begin(), DecimalDigitZeros.end(), c);
+    if (after == DecimalDigitZeros.begin())
+        return -1;
+    const char32_t offset = c - *(after - 1);
+    return offset < 10 ? static_cast<int>(offset) : -1;
 }
 
-std::optional<double> TextToNumber(std::string_view text, const NumberFormat& format)
+constexpr bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Decodes the code point at the front of `rest`, whose first byte is not
+// ASCII, and drops it from `rest`. Fails on anything that is not UTF-8: a
+// stray continuation byte, a sequence cut short, an overlong form (which
+// would let other bytes spell a digit, a sign or a separator), a surrogate,
+// or a value past U+10FFFF.
+bool TakeCodePoint(std::string_view& rest, char32_t& c)
 {
-    const auto syntax = ParseSyntax(text, format.decimalSeparator);
+    const auto lead = static_cast<unsigned char>(rest.front());
+    std::size_t length;
+    // The range the second byte must fall in is what rules out the overlong
+    // forms, the surrogates and the values past U+10FFFF.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        c = lead & 0x0F;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        c = lead & 0x07;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return false;
+    }
+    if (rest.size() < length)
+        return false;
+    const auto second = static_cast<unsigned char>(rest[1]);
+    if (second < low || second > high)
+        return false;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(rest[i]);
+        if (!IsContinuation(b))
+            return false;
+        c = (c << 6) | (b & 0x3F);
+    }
+    rest.remove_prefix(length);
+    return true;
+}
+
+// Reads a text whose digits are all ASCII.
+std::optional<double> ReadAsciiDigits(std::string_view text, std::string_view separator)
+{
+    const auto syntax = ParseSyntax(text, separator);
     if (!syntax)
         return std::nullopt;
 
@@ -187,6 +240,57 @@ std::optional<double> TextToNumber(std::string_view text, const NumberFormat& fo
         return std::nullopt; // unreachable for text that matched the grammar
     }
     return syntax->negative ? -magnitude : magnitude;
+}
+
+} // namespace
+
+std::string NumberToText(double value, const NumberFormat& format)
+{
+    const PlainNumber number = FormatPlain(value);
+    std::string text;
+    text.reserve(number.widthWith(format.decimalSeparator));
+    AppendNumber(text, number, format.decimalSeparator);
+    return text;
+}
+
+std::optional<double> TextToNumber(std::string_view text, const NumberFormat& format)
+{
+    // Text that is all ASCII, as most tempo texts are, goes to the grammar
+    // untouched.
+    if (std::all_of(text.begin(), text.end(),
+                    [](char b) { return static_cast<unsigned char>(b) < 0x80; }))
+        return ReadAsciiDigits(text, format.decimalSeparator);
+
+    // Otherwise every digit of another script becomes its ASCII digit, and
+    // every other character stays as it was for the grammar to judge: a
+    // digit's UTF-8 is at least as long as its ASCII, so the copy never grows.
+    // The tempo box's six characters fit on the stack.
+    std::array<char, 64> small;
+    std::string large;
+    char* begin = small.data();
+    if (text.size() > small.size()) {
+        large.resize(text.size());
+        begin = large.data();
+    }
+    char* end = begin;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        if (static_cast<unsigned char>(rest.front()) < 0x80) {
+            *end++ = rest.front();
+            rest.remove_prefix(1);
+            continue;
+        }
+        const char* const from = rest.data();
+        char32_t c;
+        if (!TakeCodePoint(rest, c))
+            return std::nullopt;
+        if (const int digit = DigitValue(c); digit >= 0)
+            *end++ = static_cast<char>('0' + digit);
+        else
+            end = std::copy(from, rest.data(), end);
+    }
+    return ReadAsciiDigits(std::string_view(begin, static_cast<std::size_t>(end - begin)),
+                           format.decimalSeparator);
 }
 
 DisplayUpdate ComputeDisplay(std::int32_t position, std::string_view tempoText,

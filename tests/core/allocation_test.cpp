@@ -48,6 +48,12 @@ INSTANTIATE_TEST_SUITE_P(Inputs, ComputeDisplayAllocations,
                                                         "5",
                                                         "\xD9\xAB"},
                                          AllocationCase{"exponent_figures", 20, "17e307", "."},
+                                         AllocationCase{"persian_digits", 10,
+                                                        "\u06F1\u06F3\u06F3\u066B\u06F3", "\u066B"},
+                                         AllocationCase{"four_byte_digits", 10,
+                                                        "\U0001D7F7\U0001D7F8\U0001D7F6"
+                                                        "\U0001D7F7\U0001D7F8\U0001D7F6",
+                                                        "."},
                                          AllocationCase{"kept_result", 10, "12a", "."},
                                          AllocationCase{"cleared_result", 10, "", "."}),
                          [](const testing::TestParamInfo<AllocationCase>& info) {

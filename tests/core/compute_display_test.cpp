@@ -78,6 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Result("0,025", "0,05", "0,075", "0,1", "0,15", "0,2", "0,4")},
         DisplayCase{"comma_locale_rate", 15, "120", ",", "1,5x", ResultKind::Replace,
                     Result("3", "6", "9", "12", "18", "24", "48")},
+        // Digits typed in another script; the figures are written in ASCII.
+        DisplayCase{"persian_digits", 10, "\u06F1\u06F2\u06F0", ".", "1x", ResultKind::Replace,
+                    Result("2", "4", "6", "8", "12", "16", "32")},
+        DisplayCase{"arabic_digits_and_separator", 15, "\u0661\u066B\u0665", "\u066B", "1\u066B5x",
+                    ResultKind::Replace,
+                    Result("0\u066B0375", "0\u066B075", "0\u066B1125", "0\u066B15", "0\u066B225",
+                           "0\u066B3", "0\u066B6")},
         DisplayCase{"huge_tempo_stays_finite", 20, "17e307", ".", "2x", ResultKind::Replace,
                     Result("5.66666666666667E+306", "1.13333333333333E+307", "1.7E+307",
                            "2.26666666666667E+307", "3.4E+307", "4.53333333333333E+307",

@@ -1,14 +1,18 @@
 // Every tempo text the box can hold, over the characters that matter to the
-// grammar, read by TextToNumber and by an independent reference.
+// grammar, read by TextToNumber and by an independent reference: ASCII
+// texts, and texts of digits of other scripts among the bytes that could be
+// mistaken for them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -17,8 +21,31 @@
 
 namespace {
 
-constexpr std::string_view kAlphabet = "019.,eE+- \txinf";
-constexpr int kMaxLength = 6;
+// Each text is a string of pieces from an alphabet, up to a length.
+struct Alphabet {
+    std::vector<std::string_view> pieces;
+    int maxLength;
+};
+
+const Alphabet& Ascii()
+{
+    static const Alphabet a{
+        {"0", "1", "9", ".", ",", "e", "E", "+", "-", " ", "\t", "x", "i", "n", "f"}, 6};
+    return a;
+}
+
+// Digits at the edges of their blocks in two-, three- and four-byte UTF-8,
+// the code points just beside them, the Arabic separator, and bytes that
+// make such characters only together: D9 A1 is U+0661, D9 AB the separator,
+// and D9 or A1 alone is not UTF-8, nor C0 B1 (an overlong "1").
+const Alphabet& Digits()
+{
+    static const Alphabet a{{"0", "9", "\u0660", "\u0669", "\u066A", "\u06F5", "\uFF11", "\uFF0F",
+                             "\U0001D7FF", "\U0001D800", ".", "\u066B", "-", "e", " ", "\xD9",
+                             "\xA1", "\xC0", "\xB1"},
+                            5};
+    return a;
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::uint64_t kStride = 101; // a spread-out sample: the full set is slow here
@@ -33,6 +60,23 @@ bool SameResult(const std::optional<double>& a, const std::optional<double>& b)
     return !a || (std::memcmp(&*a, &*b, sizeof(double)) == 0); // sign of zero included
 }
 
+// The text in quotes, each byte outside printable ASCII as \xHH.
+std::string Escaped(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F) {
+            out += c;
+        } else {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\x%02X", b);
+            out += buffer;
+        }
+    }
+    return out + '"';
+}
+
 std::string Show(const std::optional<double>& v)
 {
     if (!v)
@@ -42,20 +86,30 @@ std::string Show(const std::optional<double>& v)
     return buffer;
 }
 
-class ExhaustiveGrammar : public testing::TestWithParam<const char*> {};
+struct Run {
+    const char* name;
+    const Alphabet& (*alphabet)();
+    const char* separator;
+};
+
+void PrintTo(const Run& r, std::ostream* os) { *os << r.name; }
+
+class ExhaustiveGrammar : public testing::TestWithParam<Run> {};
 
 TEST_P(ExhaustiveGrammar, AgreesWithTheReferenceOnEveryShortText)
 {
-    const ravolt::NumberFormat format{GetParam()};
-    const std::uint64_t base = kAlphabet.size();
+    const ravolt::NumberFormat format{GetParam().separator};
+    const Alphabet& alphabet = GetParam().alphabet();
+    const std::uint64_t base = alphabet.pieces.size();
 
-    // Text number i of a given length is i written in base 15 over the alphabet.
+    // Text number i of a given length is i written in base `base`, one
+    // piece a digit.
     std::vector<std::pair<int, std::uint64_t>> lengths;
     std::uint64_t total = 0;
-    for (int length = 0, count = 1; length <= kMaxLength;
-         ++length, count *= static_cast<int>(base)) {
-        lengths.emplace_back(length, count);
-        total += static_cast<std::uint64_t>(count);
+    for (std::uint64_t length = 0, count = 1;
+         length <= static_cast<std::uint64_t>(alphabet.maxLength); ++length, count *= base) {
+        lengths.emplace_back(static_cast<int>(length), count);
+        total += count;
     }
 
     std::atomic<std::uint64_t> checked{0};
@@ -71,16 +125,16 @@ TEST_P(ExhaustiveGrammar, AgreesWithTheReferenceOnEveryShortText)
             std::uint64_t mine = 0;
             for (const auto& [length, count] : lengths) {
                 for (std::uint64_t i = w * kStride; i < count; i += workers * kStride) {
-                    text.resize(static_cast<std::size_t>(length));
+                    text.clear();
                     for (std::uint64_t k = 0, rest = i; k < static_cast<std::uint64_t>(length);
                          ++k, rest /= base)
-                        text[k] = kAlphabet[rest % base];
+                        text.append(alphabet.pieces[rest % base]);
                     const auto got = ravolt::TextToNumber(text, format);
                     const auto want = ravolt::oracle::TextToNumber(text, format.decimalSeparator);
                     ++mine;
                     if (!SameResult(got, want) && disagreements++ < 10) {
                         std::lock_guard lock(report);
-                        examples.push_back('"' + text + "\": got " + Show(got) + ", want " +
+                        examples.push_back(Escaped(text) + ": got " + Show(got) + ", want " +
                                            Show(want));
                     }
                 }
@@ -98,9 +152,11 @@ TEST_P(ExhaustiveGrammar, AgreesWithTheReferenceOnEveryShortText)
     RecordProperty("texts", std::to_string(checked.load()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Separators, ExhaustiveGrammar, testing::Values(".", ","),
-                         [](const auto& info) {
-                             return std::string(info.param) == "." ? "point" : "comma";
-                         });
+INSTANTIATE_TEST_SUITE_P(Separators, ExhaustiveGrammar,
+                         testing::Values(Run{"point", Ascii, "."}, Run{"comma", Ascii, ","},
+                                         Run{"digits_point", Digits, "."},
+                                         Run{"digits_comma", Digits, ","},
+                                         Run{"digits_arabic", Digits, "\u066B"}),
+                         [](const testing::TestParamInfo<Run>& info) { return info.param.name; });
 
 } // namespace

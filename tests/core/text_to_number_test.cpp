@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
 
 #include "ravolt/core.h"
+#include "ravolt/decimal_digits.h"
 
 namespace {
 
@@ -96,8 +99,6 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"infinity_capitals", "INFINITY", "."}, RejectCase{"nan", "nan", "."},
         RejectCase{"nan_mixed_case", "NaN", "."}, RejectCase{"comma_under_point", "1,5", "."},
         RejectCase{"point_under_comma", "1.5", ","}, RejectCase{"grouping", "1,000", "."},
-        RejectCase{"arabic_indic_digit", "\xD9\xA1", "."},
-        RejectCase{"fullwidth_digit", "\xEF\xBC\x91", "."},
         RejectCase{"no_break_space",
                    "\xC2\xA0"
                    "1",
@@ -121,6 +122,207 @@ TEST(TextToNumberSeparator, MultiByteSeparator)
                                    arabic),
               std::nullopt);
     EXPECT_EQ(ravolt::TextToNumber("1.5", arabic), std::nullopt);
+}
+
+// Tempo texts as keyboards and input methods of other scripts type them.
+struct ScriptCase {
+    const char* name;
+    const char* text;
+    const char* separator;
+    double value;
+};
+
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
+
+class TextToNumberScripts : public testing::TestWithParam<ScriptCase> {};
+
+TEST_P(TextToNumberScripts, ReadsEachDigitAsItsValue)
+{
+    const ScriptCase& c = GetParam();
+    const auto got = ravolt::TextToNumber(c.text, {c.separator});
+    ASSERT_TRUE(got.has_value()) << '"' << c.text << '"';
+    EXPECT_EQ(*got, c.value);
+    EXPECT_EQ(std::signbit(*got), std::signbit(c.value));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Digits, TextToNumberScripts,
+    testing::Values(
+        // The number rows of a Persian and an Arabic keyboard, a full-width
+        // input method, and scripts of two, three and four bytes a digit.
+        ScriptCase{"extended_arabic_indic", "\u06F1\u06F2\u06F0", ".", 120},
+        ScriptCase{"arabic_indic", "\u0661\u0662\u0660", ".", 120},
+        ScriptCase{"fullwidth", "\uFF11\uFF12\uFF10", ".", 120},
+        ScriptCase{"devanagari", "\u0967\u0968\u0966", ".", 120},
+        ScriptCase{"bengali", "\u09E7\u09E8\u09E6", ".", 120},
+        ScriptCase{"thai", "\u0E51\u0E52\u0E50", ".", 120},
+        ScriptCase{"nko", "\u07C1\u07C2\u07C0", ".", 120},
+        ScriptCase{"mathematical_monospace", "\U0001D7F7\U0001D7F8\U0001D7F6", ".", 120},
+        ScriptCase{"adlam", "\U0001E951\U0001E952\U0001E950", ".", 120},
+        ScriptCase{"segmented", "\U0001FBF1\U0001FBF2\U0001FBF0", ".", 120},
+        ScriptCase{"every_digit_in_order",
+                   "\u06F0\u06F1\u06F2\u06F3\u06F4\u06F5\u06F6\u06F7\u06F8\u06F9", ".", 123456789},
+        // The rest of the grammar around them, with each locale's separator.
+        ScriptCase{"fraction_arabic_separator", "\u06F7\u06F2\u066B\u06F5", "\u066B", 72.5},
+        ScriptCase{"fraction_point", "\u0667\u0662.\u0665", ".", 72.5},
+        ScriptCase{"fraction_comma", "\uFF17\uFF12,\uFF15", ",", 72.5},
+        ScriptCase{"leading_separator", ".\u0665", ".", 0.5},
+        ScriptCase{"minus_sign", "-\u06F6\u06F0", ".", -60},
+        ScriptCase{"plus_sign", "+\u0966", ".", 0}, ScriptCase{"minus_zero", "-\u0660", ".", -0.0},
+        ScriptCase{"exponent", "\u0662e\u0662", ".", 200},
+        ScriptCase{"negative_exponent", "\u0662\u0665E-\u0661", ".", 2.5},
+        ScriptCase{"blanks_around", " \t\u06F1\u06F2\u06F0 ", ".", 120},
+        ScriptCase{"underflow_is_zero", "\u0661e-\u0664\u0660\u0660", ".", 0.0},
+        ScriptCase{"largest_double",
+                   "\uFF11.\uFF17\uFF19\uFF17\uFF16\uFF19\uFF13\uFF11\uFF13\uFF14\uFF18"
+                   "\uFF16\uFF12\uFF13\uFF11\uFF15\uFF17e\uFF13\uFF10\uFF18",
+                   ".", 1.7976931348623157e308},
+        // Scripts mix: U+0660-0669 and U+06F0-06F9 look alike but for 4, 5
+        // and 6, and both come into Persian text; a layout switched halfway
+        // leaves ASCII before the rest.
+        ScriptCase{"arabic_indic_among_extended", "\u06F1\u0662\u06F0", ".", 120},
+        ScriptCase{"ascii_then_extended", "1\u06F2\u06F0", ".", 120},
+        ScriptCase{"other_script_exponent", "\u0968e\uFF12", ".", 200}),
+    [](const testing::TestParamInfo<ScriptCase>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    NotDigits, TextToNumberRejects,
+    testing::Values(
+        // Numeric, but not decimal digits.
+        RejectCase{"superscript", "1\u00B2", "."}, RejectCase{"circled", "\u2460", "."},
+        RejectCase{"roman_numeral", "\u216B", "."}, RejectCase{"vulgar_fraction", "\u00BC", "."},
+        RejectCase{"ideographic_zero", "1\u3007", "."},
+        // Next to a block of digits.
+        RejectCase{"before_arabic_indic", "\u065F", "."},
+        RejectCase{"after_arabic_indic", "\u066A", "."},
+        RejectCase{"before_fullwidth", "\uFF0F", "."}, RejectCase{"after_fullwidth", "\uFF1A", "."},
+        RejectCase{"after_mathematical", "\U0001D800", "."},
+        // Only the digits are of any script; the rest stays ASCII.
+        RejectCase{"fullwidth_minus", "\uFF0D\uFF11", "."},
+        RejectCase{"minus_sign_character", "\u2212\uFF11", "."},
+        RejectCase{"fullwidth_full_stop", "\uFF11\uFF0E\uFF15", "."},
+        RejectCase{"fullwidth_exponent", "\uFF12\uFF25\uFF12", "."},
+        RejectCase{"ideographic_space", "\u3000\uFF11", "."},
+        RejectCase{"arabic_separator_under_point", "\u0661\u066B\u0665", "."},
+        RejectCase{"arabic_thousands", "\u0661\u066C\u0660\u0660\u0660", "."},
+        RejectCase{"inner_blank", "\u06F1 \u06F2", "."},
+        RejectCase{"exponent_without_digits", "\u0661e", "."}),
+    [](const testing::TestParamInfo<RejectCase>& info) { return info.param.name; });
+
+// Bytes that are not UTF-8 fail, above all where a lax decoder would find a
+// digit, a sign or the separator in them.
+INSTANTIATE_TEST_SUITE_P(
+    NotUtf8, TextToNumberRejects,
+    testing::Values(RejectCase{"stray_continuation", "1\xA1", "."},
+                    RejectCase{"lead_at_the_end", "12\xD9", "."},
+                    RejectCase{"lead_before_ascii",
+                               "1\xD9"
+                               "2",
+                               "."},
+                    RejectCase{"three_bytes_cut_short", "1\xE0\xA5", "."},
+                    RejectCase{"four_bytes_cut_short", "\xF0\x9D\x9F", "."},
+                    RejectCase{"overlong_ascii_digit", "1\xC0\xB1", "."},
+                    RejectCase{"overlong_ascii_digit_c1", "\xC1\xB1", "."},
+                    RejectCase{"overlong_separator",
+                               "1\xC0\xAE"
+                               "5",
+                               "."},
+                    RejectCase{"overlong_minus",
+                               "\xC0\xAD"
+                               "1",
+                               "."},
+                    RejectCase{"overlong_arabic_indic_digit", "\xE0\x99\xA1", "."},
+                    RejectCase{"overlong_four_bytes", "\xF0\x80\x99\xA1", "."},
+                    RejectCase{"surrogate", "1\xED\xA0\x80", "."},
+                    RejectCase{"beyond_unicode", "1\xF4\x90\x80\x80", "."},
+                    RejectCase{"five_byte_form", "1\xF8\x88\x80\x80\x80", "."},
+                    RejectCase{"byte_ff",
+                               "\xFF"
+                               "1",
+                               "."},
+                    RejectCase{"separator_cut_short",
+                               "1\xD9"
+                               "5",
+                               "\xD9\xAB"}),
+    [](const testing::TestParamInfo<RejectCase>& info) { return info.param.name; });
+
+// The end of the view is the end of the text, though the bytes after it
+// would finish a digit there.
+TEST(TextToNumberUtf8, SequenceCutByTheEndOfTheView)
+{
+    for (const std::string whole : {"\u0661", "1\u0968", "1\U0001D7F8"}) {
+        // Every cut that falls inside the last character.
+        for (std::size_t cut = whole.size() - 1;
+             cut > 0 && (static_cast<unsigned char>(whole[cut]) & 0xC0) == 0x80; --cut) {
+            // A copy of exactly the cut length, so reading past it shows
+            // under AddressSanitizer.
+            const std::string part = whole.substr(0, cut);
+            const auto exact = std::make_unique<char[]>(part.size());
+            std::copy(part.begin(), part.end(), exact.get());
+            EXPECT_EQ(ravolt::TextToNumber(std::string_view(exact.get(), part.size())),
+                      std::nullopt)
+                << cut << " bytes of " << whole.size();
+        }
+    }
+}
+
+std::string Utf8(char32_t c)
+{
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+std::string Hex(char32_t c)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
+    return buffer;
+}
+
+// The zeros start blocks of ten that never overlap, from ASCII's on, as the
+// table's shape promises and TextToNumber's lookup needs.
+TEST(DecimalDigitTable, AscendingBlocksOfTen)
+{
+    const auto& zeros = ravolt::DecimalDigitZeros;
+    EXPECT_EQ(zeros.front(), U'0');
+    for (std::size_t i = 1; i < zeros.size(); ++i)
+        EXPECT_GE(zeros[i], zeros[i - 1] + 10) << Hex(zeros[i]);
+    EXPECT_LE(zeros.back() + 9, char32_t{0x10FFFF});
+}
+
+// Every block's ten digits, written in order, read as 123456789, and the
+// code points just outside a run of blocks are not digits.
+TEST(DecimalDigitTable, EveryBlockReadsAsItsValues)
+{
+    const auto& zeros = ravolt::DecimalDigitZeros;
+    for (std::size_t i = 0; i < zeros.size(); ++i) {
+        std::string all;
+        for (char32_t k = 0; k < 10; ++k)
+            all += Utf8(zeros[i] + k);
+        EXPECT_EQ(ravolt::TextToNumber(all), 123456789) << Hex(zeros[i]);
+        if (i == 0 || zeros[i - 1] + 10 != zeros[i]) {
+            EXPECT_EQ(ravolt::TextToNumber(Utf8(zeros[i] - 1)), std::nullopt) << Hex(zeros[i] - 1);
+        }
+        if (i + 1 == zeros.size() || zeros[i] + 10 != zeros[i + 1]) {
+            EXPECT_EQ(ravolt::TextToNumber(Utf8(zeros[i] + 10)), std::nullopt)
+                << Hex(zeros[i] + 10);
+        }
+    }
 }
 
 } // namespace

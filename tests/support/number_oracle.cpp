@@ -4,13 +4,18 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <locale.h>
 #include <map>
 #include <memory>
 #include <stdexcept>
+
+// By path: the references link nothing of the core, only its data.
+#include "../../core/include/ravolt/decimal_digits.h"
 
 namespace ravolt::oracle {
 namespace {
@@ -84,10 +89,60 @@ std::string Replace(std::string_view text, std::string_view from, std::string_vi
     return out.append(text);
 }
 
+locale_t Utf8Locale()
+{
+    static const locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
+    return utf8;
+}
+
+// The text with every decimal digit of another script written as its ASCII
+// digit, each other character as it was; none for text that is not UTF-8.
+// The C library decodes; the digits are the generated table's, read by a
+// plain scan rather than the core's search.
+std::optional<std::string> AsciiDigits(std::string_view text)
+{
+    const locale_t previous = uselocale(Utf8Locale());
+    std::string out;
+    std::mbstate_t state{};
+    bool valid = true;
+    while (!text.empty()) {
+        wchar_t c = 0;
+        const std::size_t n = std::mbrtowc(&c, text.data(), text.size(), &state);
+        // glibc still takes the 4-byte forms past U+10FFFF and the old 5- and
+        // 6-byte ones, which are not UTF-8.
+        if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2) ||
+            static_cast<std::uint32_t>(c) > 0x10FFFF) {
+            valid = false;
+            break;
+        }
+        const std::size_t length = n == 0 ? 1 : n; // a NUL is a character too
+        char digit = 0;
+        for (const char32_t zero : DecimalDigitZeros) {
+            if (zero > static_cast<char32_t>(c))
+                break;
+            if (static_cast<char32_t>(c) - zero < 10)
+                digit = static_cast<char>('0' + (static_cast<char32_t>(c) - zero));
+        }
+        if (digit)
+            out.push_back(digit);
+        else
+            out.append(text.substr(0, length));
+        text.remove_prefix(length);
+    }
+    uselocale(previous);
+    if (!valid)
+        return std::nullopt;
+    return out;
+}
+
 } // namespace
 
-std::optional<double> TextToNumber(std::string_view text, std::string_view separator)
+std::optional<double> TextToNumber(std::string_view original, std::string_view separator)
 {
+    const auto ascii = AsciiDigits(original);
+    if (!ascii)
+        return std::nullopt;
+    const std::string_view text = *ascii;
     // '@' stands for the separator. With no separator there is no fraction.
     const char* shape = separator.empty()
                             ? "^[ \t]*[+-]?[0-9]+([eE][+-]?[0-9]+)?[ \t]*$"

@@ -1,7 +1,10 @@
 // Independent references for the two number conversions, built from the C
-// library rather than from the code under test: a POSIX regular expression
-// for the accepted syntax, strtod for the value and printf's "%.15G" for the
-// text. Shared by the exhaustive test and the fuzzers.
+// library rather than from the code under test: its UTF-8 decoder for the
+// characters, a POSIX regular expression for the accepted syntax, strtod for
+// the value and printf's "%.15G" for the text. Which code points are digits
+// comes from the same generated table as the core's, which
+// scripts/decimal-digits checks against the Unicode data. Shared by the
+// exhaustive test and the fuzzers.
 #pragma once
 
 #include <optional>
@@ -10,7 +13,9 @@
 
 namespace ravolt::oracle {
 
-// What TextToNumber must return for `text` under `separator`.
+// What TextToNumber must return for `text` under `separator`: the grammar
+// over ASCII digits, once each decimal digit of any script has become its
+// ASCII digit; text that is not UTF-8 fails.
 std::optional<double> TextToNumber(std::string_view text, std::string_view separator);
 
 // What NumberToText must return: "%.15G" with the separator swapped in,

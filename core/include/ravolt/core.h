@@ -20,12 +20,18 @@
 // TextToNumber(text)
 //   Accepts, after dropping spaces and tabs at either end,
 //     [+|-] digits [sep [digits]] [(e|E) [+|-] digits]
-//   or [+|-] sep digits [exponent], over ASCII digits only: at least one
-//   mantissa digit is required ("1." and ".5" are numbers, "." is not).
-//   Everything else fails: inner blanks, a second sign, the other separator,
-//   hex prefixes, "inf", "nan", grouping characters. A value beyond the range
-//   of a double fails; one too small for it reads as the nearest double
-//   (a subnormal, or zero with the text's sign) and does not fail.
+//   or [+|-] sep digits [exponent]: at least one mantissa digit is required
+//   ("1." and ".5" are numbers, "." is not). A digit is any decimal digit of
+//   Unicode (general category Nd, listed in ravolt/decimal_digits.h) read as
+//   its value: ASCII, Arabic-Indic, Extended Arabic-Indic, full-width,
+//   Devanagari and the rest, in any locale, and scripts may mix within one
+//   number (1, U+0662, U+06F0 is 120). Signs, the exponent letter and the
+//   blanks are ASCII alone. Everything else fails: inner blanks, a second
+//   sign, the other separator, hex prefixes, "inf", "nan", grouping
+//   characters, and text that is not UTF-8 (overlong forms and surrogates
+//   included). A value beyond the range of a double fails; one too small for
+//   it reads as the nearest double (a subnormal, or zero with the text's
+//   sign) and does not fail.
 //
 // ComputeDisplay(position, tempoText)
 //   rate = position / 10. The tip text is NumberToText(rate) + "x" and the
