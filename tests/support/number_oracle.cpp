@@ -14,8 +14,9 @@
 #include <memory>
 #include <stdexcept>
 
-// By path: the references link nothing of the core, only its data.
-#include "../../core/include/ravolt/decimal_digits.h"
+// The references link nothing of the core: they share only its table of
+// digits, which is data.
+#include "ravolt/decimal_digits.h"
 
 namespace ravolt::oracle {
 namespace {
