@@ -7,10 +7,15 @@
   no-command-line: on an X server (run it under on-xvfb), Qt's own options
       change nothing: the caption, the place and the pixels of the window
       are those of a start without them.
+  wayland-graphics: under weston (run it under run-under-weston --x11), the
+      window that draws in software reaches the screen without a graphics
+      driver in the process and with nothing on its standard error; a Qt
+      variable of the user's that asks for EGL still gets it.
 
-Usage: program_from_a_shell.py bad-environment|no-command-line <program>
+Usage: program_from_a_shell.py bad-environment|no-command-line|wayland-graphics <program>
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -117,8 +122,94 @@ def no_command_line(program):
         print(f"options ignored: caption {options[0]!r}, {', '.join(options[1])}, same pixels")
 
 
+# What a process maps once it has started a hardware-capable graphics stack.
+# libEGL.so.1 itself is not among them: it is only the dispatcher that
+# libQt6Gui links, mapped by every Qt program, X11 ones too.
+GRAPHICS_STACK = {
+    "an EGL driver": r"/libEGL_\w+\.so",
+    "Mesa": r"(_dri\.so|/libgallium[-\w.]*\.so|/libgbm\.so|/libglapi\.so)",
+    "LLVM": r"/libLLVM[-\w.]*\.so",
+    "Qt's EGL integration": r"(wayland-egl|EglClientHwIntegration)[-\w.]*\.so",
+}
+
+
+def screen(path):
+    """weston's output as the X server shows it, as raw pixels."""
+    subprocess.run(["import", "-window", "root", "-depth", "8", f"rgb:{path}"], check=True,
+                   timeout=20)
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def on_weston(program, extra, work):
+    """Starts the program, waits for its first frame on weston's output and
+    returns what it had mapped by then and its standard error."""
+    err_path = os.path.join(work, "stderr")
+    # The desktop as weston has settled it: two reads alike.
+    empty, settled = None, screen(os.path.join(work, "empty.rgb"))
+    deadline = time.monotonic() + 10
+    while empty != settled and time.monotonic() < deadline:
+        empty, settled = settled, screen(os.path.join(work, "empty.rgb"))
+        time.sleep(0.1)
+    with open(err_path, "w") as err:
+        process = subprocess.Popen([program], env={**os.environ, **extra}, stderr=err)
+    try:
+        deadline = time.monotonic() + 20
+        while screen(os.path.join(work, "now.rgb")) == empty:
+            if process.poll() is not None or time.monotonic() > deadline:
+                fail(f"{extra or 'plain start'}: no frame on weston's output, "
+                     f"status {process.poll()}, stderr {open(err_path).read()!r}")
+            time.sleep(0.1)
+        with open(f"/proc/{process.pid}/maps") as f:
+            maps = f.read()
+    finally:
+        process.terminate()
+        process.wait()
+    with open(err_path) as f:
+        return maps, f.read()
+
+
+def qt_version(maps):
+    found = re.search(r"/libQt6Gui\.so\.(\d+)\.(\d+)\.(\d+)", maps)
+    return tuple(int(n) for n in found.groups()) if found else None
+
+
+def loaded(maps):
+    return {what: sorted(set(re.findall(r"\S*" + pattern, maps)))
+            for what, pattern in GRAPHICS_STACK.items() if re.search(pattern, maps)}
+
+
+def wayland_graphics(program):
+    if os.environ.get("QT_QPA_PLATFORM") != "wayland" or "DISPLAY" not in os.environ:
+        fail("run this under run-under-weston --x11")
+    with tempfile.TemporaryDirectory() as work:
+        maps, stderr = on_weston(program, {}, work)
+        version = qt_version(maps)
+        stack = loaded(maps)
+        if version and version < (6, 5):
+            # Qt 6.4 draws its own title bar only when its EGL integration
+            # has started: the frame weston needs costs it the stack.
+            print(f"plain start: not checked on Qt {'.'.join(map(str, version))}, "
+                  f"whose title bar needs {', '.join(stack) or 'nothing'}")
+        elif stack:
+            fail(f"plain start: the process mapped {stack}")
+        else:
+            print("plain start: first frame without EGL, Mesa or LLVM")
+        if stderr:
+            fail(f"plain start: standard error {stderr!r}")
+        print("plain start: nothing on standard error")
+
+        # The user's own choice of Qt's EGL platform is theirs to make.
+        maps, _ = on_weston(program, {"QT_QPA_PLATFORM": "wayland-egl"}, work)
+        stack = loaded(maps)
+        if "an EGL driver" not in stack:
+            fail(f"QT_QPA_PLATFORM=wayland-egl: no EGL driver mapped ({stack})")
+        print(f"QT_QPA_PLATFORM=wayland-egl: honoured, {', '.join(stack)} mapped")
+
+
 if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[1] not in ("bad-environment", "no-command-line"):
+    modes = {"bad-environment": bad_environment, "no-command-line": no_command_line,
+             "wayland-graphics": wayland_graphics}
+    if len(sys.argv) != 3 or sys.argv[1] not in modes:
         fail(__doc__)
-    {"bad-environment": bad_environment, "no-command-line": no_command_line}[sys.argv[1]](
-        sys.argv[2])
+    modes[sys.argv[1]](sys.argv[2])
