@@ -20,6 +20,7 @@ Usage: program_from_a_shell.py bad-environment|no-command-line|wayland-graphics 
 """
 import contextlib
 import os
+import random
 import re
 import select
 import shutil
@@ -40,10 +41,20 @@ def fail(message):
     sys.exit(1)
 
 
-def free_display():
-    for number in range(990, 1100):
-        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(
-                f"/tmp/.X{number}-lock"):
+def displays_in_use():
+    """The display numbers of X servers listening here, this folder's /tmp
+    or not: a server in another mount namespace (a chroot's) holds only its
+    abstract socket, which clients try first."""
+    with open("/proc/net/unix") as f:
+        numbers = set(re.findall(r"@/tmp/\.X11-unix/X(\d+)", f.read()))
+    return {int(n) for n in numbers}
+
+
+def free_display(first=990):
+    used = displays_in_use()
+    for number in range(first, first + 1000):
+        if number not in used and not os.path.exists(f"/tmp/.X11-unix/X{number}") and \
+                not os.path.exists(f"/tmp/.X{number}-lock"):
             return f":{number}"
     fail("no free display number")
 
@@ -62,7 +73,9 @@ def x_server(depth):
     It does not reset when its last client leaves, which would refuse a
     program connecting just then (xdotool comes and goes while it starts)."""
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+    # Not -displayfd's own choice: it looks only at this /tmp's locks.
+    display = free_display(random.randrange(2000, 30000))
+    server = subprocess.Popen(["Xvfb", display, "-displayfd", str(write_end), "-screen", "0",
                                f"800x600x{depth}", "-nolisten", "tcp", "-noreset"],
                               pass_fds=(write_end,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
