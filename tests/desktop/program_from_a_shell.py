@@ -80,9 +80,18 @@ def x_server(depth):
                               pass_fds=(write_end,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
-    ready, _, _ = select.select([read_end], [], [], 10)
-    number = os.read(read_end, 64).decode().strip() if ready else ""
+    # The whole line: Xvfb writes the number and the line feed apart, and
+    # dies if the pipe has closed in between.
+    said, deadline = b"", time.monotonic() + 10
+    while not said.endswith(b"\n") and time.monotonic() < deadline:
+        ready, _, _ = select.select([read_end], [], [], 1)
+        if ready:
+            chunk = os.read(read_end, 64)
+            if not chunk:
+                break
+            said += chunk
     os.close(read_end)
+    number = said.decode().strip()
     try:
         if not number:
             fail(f"Xvfb at depth {depth} did not start")
