@@ -7,8 +7,10 @@ int main(int, char* argv[])
 {
     ravolt::Launch launch(argv[0]);
     QApplication app(launch.argc, launch.argv);
-    launch.started();
+    if (!launch.canDraw())
+        return 1;
     ravolt::PrepareApplication(app);
     const auto window = ravolt::ShowMainWindow();
+    launch.started();
     return app.exec();
 }

@@ -3,9 +3,14 @@
 // -qwindowtitle, -geometry, -platform and the rest) can change the window.
 // Qt's environment variables still apply.
 //
-// Without a window system to show the window on, Qt would print its own
-// advice about plugins and abort with a core dump; the program prints one
-// line saying which display it could not open and exits with status 1.
+// Where Qt cannot run, the program prints one line naming the cause and
+// exits with status 1, instead of Qt's advice about plugins and a core dump,
+// a blank window that crashes at the first key, or a wait without end:
+//  - no window system to show the window on: the line names the display;
+//  - a display of a depth Qt cannot draw on (8-bit colour on X11);
+//  - an address space too small for Qt (`ulimit -v`);
+//  - no thread can be created (Qt warns, then waits for ever for its D-Bus
+//    thread).
 #pragma once
 
 namespace ravolt {
@@ -14,7 +19,10 @@ class Launch {
   public:
     // Before the QApplication exists. `name` is the program's argv[0].
     explicit Launch(char* name);
-    // Once the QApplication exists: Qt's messages go their usual way again.
+    // Once the QApplication exists: whether the window can be drawn on the
+    // display; if not, the line is printed and the program should return 1.
+    bool canDraw() const;
+    // Once the window is shown: Qt's messages go their usual way again.
     void started();
 
     // What QApplication's constructor is given; both outlive it.

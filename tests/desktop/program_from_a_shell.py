@@ -1,16 +1,30 @@
 #!/usr/bin/python3
 """The real program started as a user starts it from a shell.
 
-  bad-environment: with no display, a dead X display or a dead Wayland
-      socket it prints one line and exits with status 1, without a core
-      dump; with QT_QPA_PLATFORM=offscreen set by the user it still runs.
+  bad-environment: where Qt cannot run, the program prints one line naming
+      the cause and exits with a non-zero status within a few seconds,
+      without a core dump or a hang: no display, a dead X display, a dead
+      Wayland socket, an X display of a depth Qt cannot draw on, an address
+      space too small for Qt's threads (where Qt can run in it after all, the
+      window appears), no thread for the user's processes; with
+      QT_QPA_PLATFORM=offscreen set by the user it still runs.
   no-command-line: on an X server (run it under on-xvfb), Qt's own options
       change nothing: the caption, the place and the pixels of the window
       are those of a start without them.
+  wayland-graphics: under weston (run it under run-under-weston --x11), the
+      window that draws in software reaches the screen without a graphics
+      driver in the process and with nothing on its standard error; a Qt
+      variable of the user's that asks for EGL still gets it.
 
-Usage: program_from_a_shell.py bad-environment|no-command-line <program>
+Usage: program_from_a_shell.py bad-environment|no-command-line|wayland-graphics <program>
 """
+import contextlib
 import os
+import random
+import re
+import select
+import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -18,48 +32,204 @@ import time
 
 from x_window import window_of
 
+# How long a start that cannot succeed may take to say so.
+GIVE_UP_AFTER = 10
+
 
 def fail(message):
     print(f"program_from_a_shell: {message}", file=sys.stderr)
     sys.exit(1)
 
 
-def free_display():
-    for number in range(990, 1100):
-        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(
-                f"/tmp/.X{number}-lock"):
+def displays_in_use():
+    """The display numbers of X servers listening here, this folder's /tmp
+    or not: a server in another mount namespace (a chroot's) holds only its
+    abstract socket, which clients try first."""
+    with open("/proc/net/unix") as f:
+        numbers = set(re.findall(r"@/tmp/\.X11-unix/X(\d+)", f.read()))
+    return {int(n) for n in numbers}
+
+
+def free_display(first=990):
+    used = displays_in_use()
+    for number in range(first, first + 1000):
+        if number not in used and not os.path.exists(f"/tmp/.X11-unix/X{number}") and \
+                not os.path.exists(f"/tmp/.X{number}-lock"):
             return f":{number}"
     fail("no free display number")
 
 
 def clean_env(**extra):
     env = {k: v for k, v in os.environ.items()
-           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE")}
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE",
+                        "DBUS_SESSION_BUS_ADDRESS")}
     env.update(extra)
     return env
 
 
-def bad_environment(program):
-    with tempfile.TemporaryDirectory() as work:
-        cases = {
-            "no display": clean_env(XDG_RUNTIME_DIR=work),
-            "dead X display": clean_env(XDG_RUNTIME_DIR=work, DISPLAY=free_display()),
-            "dead Wayland socket": clean_env(XDG_RUNTIME_DIR=work, QT_QPA_PLATFORM="wayland",
-                                             WAYLAND_DISPLAY="no-such-socket"),
-        }
-        for name, env in cases.items():
-            # A core, if one were written, would land in the working folder.
-            run = subprocess.run(["sh", "-c", 'ulimit -c unlimited; exec "$0"', program],
-                                 env=env, cwd=work, capture_output=True, text=True, timeout=30)
-            lines = run.stderr.splitlines()
-            cores = [f for f in os.listdir(work) if f.startswith("core")]
-            if run.returncode != 1 or len(lines) != 1 or cores:
-                fail(f"{name}: status {run.returncode}, cores {cores}, stderr {run.stderr!r}")
-            if "no display could be opened" not in lines[0]:
-                fail(f"{name}: unclear message {lines[0]!r}")
-            print(f"{name}: status 1, {lines[0]}")
+@contextlib.contextmanager
+def x_server(depth):
+    """An Xvfb of its own with one screen of the given depth: its DISPLAY.
+    It does not reset when its last client leaves, which would refuse a
+    program connecting just then (xdotool comes and goes while it starts)."""
+    read_end, write_end = os.pipe()
+    # Not -displayfd's own choice: it looks only at this /tmp's locks.
+    display = free_display(random.randrange(2000, 30000))
+    server = subprocess.Popen(["Xvfb", display, "-displayfd", str(write_end), "-screen", "0",
+                               f"800x600x{depth}", "-nolisten", "tcp", "-noreset"],
+                              pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    # The whole line: Xvfb writes the number and the line feed apart, and
+    # dies if the pipe has closed in between.
+    said, deadline = b"", time.monotonic() + 10
+    while not said.endswith(b"\n") and time.monotonic() < deadline:
+        ready, _, _ = select.select([read_end], [], [], 1)
+        if ready:
+            chunk = os.read(read_end, 64)
+            if not chunk:
+                break
+            said += chunk
+    os.close(read_end)
+    number = said.decode().strip()
+    try:
+        if not number:
+            fail(f"Xvfb at depth {depth} did not start")
+        yield f":{number}"
+    finally:
+        server.terminate()
+        server.wait()
 
-        # Offscreen, chosen by the user, still gets the window to its first frame.
+
+@contextlib.contextmanager
+def session_bus(work):
+    """A D-Bus session bus of its own that activates nothing, so that no
+    service of this machine's desktop starts for the program."""
+    config = os.path.join(work, "bus.conf")
+    with open(config, "w") as f:
+        f.write(f"""<busconfig><type>session</type><listen>unix:dir={work}</listen>
+<auth>EXTERNAL</auth><policy context="default"><allow send_destination="*"/>
+<allow receive_sender="*"/><allow own="*"/></policy></busconfig>""")
+    bus = subprocess.Popen(["dbus-daemon", f"--config-file={config}", "--nofork",
+                            "--print-address"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                           text=True)
+    try:
+        address = bus.stdout.readline().strip()
+        if not address:
+            fail("the session bus did not start")
+        yield address
+    finally:
+        bus.terminate()
+        bus.wait()
+
+
+# Run as another user allowed one process, which a thread would exceed.
+ONE_PROCESS = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "prlimit",
+               "--nproc=1"]
+
+
+def start(program, env, work, limit_kb=None, prefix=()):
+    """Runs the program as a shell does, with a core allowed (it would land
+    in the working folder) and, if given, `ulimit -v`. Returns its status
+    (None if it still runs after GIVE_UP_AFTER seconds or once its window
+    appeared), its standard error, whether a window appeared, and the cores."""
+    err_path = os.path.join(work, "stderr")
+    limit = f"ulimit -v {limit_kb}; " if limit_kb else ""
+    process = subprocess.Popen([*prefix, "sh", "-c",
+                                f'ulimit -c unlimited; {limit}exec "$0" 2>"$1"', program,
+                                err_path], env=env, cwd=work,
+                               stdout=subprocess.DEVNULL, start_new_session=True)
+    status, window = None, False
+    deadline = time.monotonic() + GIVE_UP_AFTER
+    try:
+        while time.monotonic() < deadline:
+            status = process.poll()
+            if status is not None:
+                break
+            if "DISPLAY" in env:
+                search = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                         str(process.pid)], env=env, capture_output=True)
+                if search.returncode == 0 and search.stdout.split():
+                    window = True
+                    break
+            time.sleep(0.1)
+    finally:
+        if process.poll() is None:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+    with open(err_path) as f:
+        stderr = f.read()
+    os.remove(err_path)
+    cores = [f for f in os.listdir(work) if f.startswith("core")]
+    return status, stderr, window, cores
+
+
+def bad_environment(program):
+    # name, display depth (None: no X server of the test's), `ulimit -v` in
+    # kB, environment, and what the one line must say (None: anything but
+    # the display; the window may also appear, where Qt could run after all).
+    dead_x = free_display()
+    cases = [
+        ("no display", None, None, {}, "no display could be opened"),
+        ("dead X display", None, None, {"DISPLAY": dead_x}, "no display could be opened"),
+        ("dead Wayland socket", None, None,
+         {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": "no-such-socket"},
+         "no display could be opened"),
+        # Qt's X11 backing store has no image for 8-bit colour: every paint
+        # failed and the first key crashed the tempo box.
+        ("8-bit X display", 8, None, {}, "depth 8"),
+        # Too little address space: the platform plugin did not load (and
+        # the line blamed the display), Qt's threads did not start (and Qt
+        # waited for ever for its D-Bus thread), fontconfig crashed, an
+        # allocation threw.
+        ("address space of 80000 kB", 24, 80000, {}, None),
+        ("address space of 90000 kB", 24, 90000, {}, None),
+        ("address space of 95000 kB", 24, 95000, {}, None),
+        ("address space of 100000 kB", 24, 100000, {}, None),
+        ("address space of 105000 kB", 24, 105000, {}, None),
+        ("address space of 108000 kB", 24, 108000, {}, None),
+        # No thread for the user's processes: Qt's X11 event reader did
+        # not start.
+        ("one process for the user", 24, None, {"user": "nobody"}, "no thread can be created"),
+    ]
+    failures = []
+    for name, depth, limit_kb, extra, wanted in cases:
+        prefix = ()
+        if extra.pop("user", None):
+            if os.geteuid() != 0:
+                print(f"{name}: not checked, it takes root to start the program as nobody")
+                continue
+            prefix = ONE_PROCESS
+        with contextlib.ExitStack() as stack:
+            work = stack.enter_context(tempfile.TemporaryDirectory())
+            env = clean_env(XDG_RUNTIME_DIR=work, **extra)
+            if prefix:
+                shutil.chown(work, "nobody")
+            elif depth:
+                env["DBUS_SESSION_BUS_ADDRESS"] = stack.enter_context(session_bus(work))
+            if depth:
+                env.update(DISPLAY=stack.enter_context(x_server(depth)), QT_QPA_PLATFORM="xcb")
+            status, stderr, window, cores = start(program, env, work, limit_kb, prefix)
+        lines = stderr.splitlines()
+        if window and wanted is None and not cores:
+            print(f"{name}: Qt could run, the window appeared")
+            continue
+        problem = None
+        if status is None:
+            problem = f"no exit after {GIVE_UP_AFTER} s" + (", a window appeared" if window else "")
+        elif status <= 0 or len(lines) != 1 or cores:
+            problem = f"status {status}, cores {cores}"
+        elif wanted is not None and wanted not in lines[0]:
+            problem = "the line does not say " + repr(wanted)
+        elif wanted is None and "display" in lines[0]:
+            problem = "the line blames the display"
+        if problem:
+            failures.append(f"{name}: {problem}; stderr {stderr[:500]!r}")
+        else:
+            print(f"{name}: status {status}, {lines[0]}")
+
+    # Offscreen, chosen by the user, still gets the window to its first frame.
+    with tempfile.TemporaryDirectory() as work:
         env = clean_env(XDG_RUNTIME_DIR=work, QT_QPA_PLATFORM="offscreen",
                         QT_LOGGING_RULES="qt.widgets.painting=true")
         log_path = os.path.join(work, "paint.log")
@@ -69,12 +239,16 @@ def bad_environment(program):
             deadline = time.monotonic() + 10
             while "of Form1" not in open(log_path).read():
                 if process.poll() is not None or time.monotonic() > deadline:
-                    fail(f"offscreen: no frame, status {process.poll()}")
+                    failures.append(f"offscreen: no frame, status {process.poll()}")
+                    break
                 time.sleep(0.05)
-            print("offscreen: first frame painted")
+            else:
+                print("offscreen: first frame painted")
         finally:
             process.kill()
             process.wait()
+    if failures:
+        fail("\n  ".join(["bad environments handled wrongly:", *failures]))
 
 
 def look(program, arguments, work, name):
@@ -117,8 +291,94 @@ def no_command_line(program):
         print(f"options ignored: caption {options[0]!r}, {', '.join(options[1])}, same pixels")
 
 
+# What a process maps once it has started a hardware-capable graphics stack.
+# libEGL.so.1 itself is not among them: it is only the dispatcher that
+# libQt6Gui links, mapped by every Qt program, X11 ones too.
+GRAPHICS_STACK = {
+    "an EGL driver": r"/libEGL_\w+\.so",
+    "Mesa": r"(_dri\.so|/libgallium[-\w.]*\.so|/libgbm\.so|/libglapi\.so)",
+    "LLVM": r"/libLLVM[-\w.]*\.so",
+    "Qt's EGL integration": r"(wayland-egl|EglClientHwIntegration)[-\w.]*\.so",
+}
+
+
+def screen(path):
+    """weston's output as the X server shows it, as raw pixels."""
+    subprocess.run(["import", "-window", "root", "-depth", "8", f"rgb:{path}"], check=True,
+                   timeout=20)
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def on_weston(program, extra, work):
+    """Starts the program, waits for its first frame on weston's output and
+    returns what it had mapped by then and its standard error."""
+    err_path = os.path.join(work, "stderr")
+    # The desktop as weston has settled it: two reads alike.
+    empty, settled = None, screen(os.path.join(work, "empty.rgb"))
+    deadline = time.monotonic() + 10
+    while empty != settled and time.monotonic() < deadline:
+        empty, settled = settled, screen(os.path.join(work, "empty.rgb"))
+        time.sleep(0.1)
+    with open(err_path, "w") as err:
+        process = subprocess.Popen([program], env={**os.environ, **extra}, stderr=err)
+    try:
+        deadline = time.monotonic() + 20
+        while screen(os.path.join(work, "now.rgb")) == empty:
+            if process.poll() is not None or time.monotonic() > deadline:
+                fail(f"{extra or 'plain start'}: no frame on weston's output, "
+                     f"status {process.poll()}, stderr {open(err_path).read()!r}")
+            time.sleep(0.1)
+        with open(f"/proc/{process.pid}/maps") as f:
+            maps = f.read()
+    finally:
+        process.terminate()
+        process.wait()
+    with open(err_path) as f:
+        return maps, f.read()
+
+
+def qt_version(maps):
+    found = re.search(r"/libQt6Gui\.so\.(\d+)\.(\d+)\.(\d+)", maps)
+    return tuple(int(n) for n in found.groups()) if found else None
+
+
+def loaded(maps):
+    return {what: sorted(set(re.findall(r"\S*" + pattern, maps)))
+            for what, pattern in GRAPHICS_STACK.items() if re.search(pattern, maps)}
+
+
+def wayland_graphics(program):
+    if os.environ.get("QT_QPA_PLATFORM") != "wayland" or "DISPLAY" not in os.environ:
+        fail("run this under run-under-weston --x11")
+    with tempfile.TemporaryDirectory() as work:
+        maps, stderr = on_weston(program, {}, work)
+        version = qt_version(maps)
+        stack = loaded(maps)
+        if version and version < (6, 5):
+            # Qt 6.4 draws its own title bar only when its EGL integration
+            # has started: the frame weston needs costs it the stack.
+            print(f"plain start: not checked on Qt {'.'.join(map(str, version))}, "
+                  f"whose title bar needs {', '.join(stack) or 'nothing'}")
+        elif stack:
+            fail(f"plain start: the process mapped {stack}")
+        else:
+            print("plain start: first frame without EGL, Mesa or LLVM")
+        if stderr:
+            fail(f"plain start: standard error {stderr!r}")
+        print("plain start: nothing on standard error")
+
+        # The user's own choice of Qt's EGL platform is theirs to make.
+        maps, _ = on_weston(program, {"QT_QPA_PLATFORM": "wayland-egl"}, work)
+        stack = loaded(maps)
+        if "an EGL driver" not in stack:
+            fail(f"QT_QPA_PLATFORM=wayland-egl: no EGL driver mapped ({stack})")
+        print(f"QT_QPA_PLATFORM=wayland-egl: honoured, {', '.join(stack)} mapped")
+
+
 if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[1] not in ("bad-environment", "no-command-line"):
+    modes = {"bad-environment": bad_environment, "no-command-line": no_command_line,
+             "wayland-graphics": wayland_graphics}
+    if len(sys.argv) != 3 or sys.argv[1] not in modes:
         fail(__doc__)
-    {"bad-environment": bad_environment, "no-command-line": no_command_line}[sys.argv[1]](
-        sys.argv[2])
+    modes[sys.argv[1]](sys.argv[2])
