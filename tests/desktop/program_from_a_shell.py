@@ -203,13 +203,17 @@ def bad_environment(program):
         with contextlib.ExitStack() as stack:
             work = stack.enter_context(tempfile.TemporaryDirectory())
             env = clean_env(XDG_RUNTIME_DIR=work, **extra)
+            run = program
             if prefix:
                 shutil.chown(work, "nobody")
+                # The build may lie in a folder that only its owner can
+                # enter (a private temporary folder): nobody runs a copy.
+                run = shutil.copy(program, os.path.join(work, "ravolt"))
             elif depth:
                 env["DBUS_SESSION_BUS_ADDRESS"] = stack.enter_context(session_bus(work))
             if depth:
                 env.update(DISPLAY=stack.enter_context(x_server(depth)), QT_QPA_PLATFORM="xcb")
-            status, stderr, window, cores = start(program, env, work, limit_kb, prefix)
+            status, stderr, window, cores = start(run, env, work, limit_kb, prefix)
         lines = stderr.splitlines()
         if window and wanted is None and not cores:
             print(f"{name}: Qt could run, the window appeared")
