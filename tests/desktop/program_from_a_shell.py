@@ -193,7 +193,14 @@ def bad_environment(program):
         ("one process for the user", 24, None, {"user": "nobody"}, "no thread can be created"),
     ]
     failures = []
+    # AddressSanitizer reserves terabytes of address space for its shadow
+    # before the program runs, so no `ulimit -v` row can reach the program
+    # there; the release build's run checks them.
+    sanitized = os.environ.get("RAVOLT_SANITIZED") == "1"
     for name, depth, limit_kb, extra, wanted in cases:
+        if limit_kb and sanitized:
+            print(f"{name}: not checked under AddressSanitizer, which needs the address space")
+            continue
         prefix = ()
         if extra.pop("user", None):
             if os.geteuid() != 0:
