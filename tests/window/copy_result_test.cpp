@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 #include "window_test_support.h"
 
@@ -18,6 +19,8 @@ class CopyResultTest : public QObject {
     void tempoBoxKeepsItsOwnCopy();
     void tempoBoxMenuCopiesTheResult_data();
     void tempoBoxMenuCopiesTheResult();
+    void tempoBoxMenuHasTheLineEditsEntries_data();
+    void tempoBoxMenuHasTheLineEditsEntries();
 };
 
 namespace {
@@ -147,6 +150,72 @@ void CopyResultTest::tempoBoxMenuCopiesTheResult()
     QCOMPARE(QGuiApplication::clipboard()->text(), form.Label1->text());
     QTRY_COMPARE(QApplication::focusWidget(), form.txt_BPM);
     QCOMPARE(form.txt_BPM->selectedText(), tempo);
+}
+
+void CopyResultTest::tempoBoxMenuHasTheLineEditsEntries_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("selectFrom");
+    QTest::addColumn<int>("selectLength");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("empty box, empty clipboard") << "" << 0 << 0 << "" << false;
+    QTest::newRow("text, nothing selected") << "120" << 3 << 0 << "7" << false;
+    QTest::newRow("part selected") << "120" << 1 << 1 << "7" << false;
+    QTest::newRow("all selected") << "120" << 0 << 3 << "" << false;
+    QTest::newRow("read-only, part selected") << "120" << 1 << 1 << "7" << true;
+}
+
+// The box's own menu, made without asking the clipboard, has the line edit's
+// entries in its order, each enabled alike; only Paste is offered whatever
+// the clipboard holds.
+void CopyResultTest::tempoBoxMenuHasTheLineEditsEntries()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, selectFrom);
+    QFETCH(int, selectLength);
+    QFETCH(QString, clipboard);
+    QFETCH(bool, readOnly);
+    TempoBox box;
+    QTest::keyClicks(&box, typed);
+    box.setSelection(selectFrom, selectLength);
+    box.setReadOnly(readOnly);
+    QGuiApplication::clipboard()->setText(clipboard);
+    const std::unique_ptr<QMenu> ours(box.createStandardContextMenu());
+    const std::unique_ptr<QMenu> lineEdits(
+        static_cast<QLineEdit&>(box).createStandardContextMenu());
+    const auto entries = [](const QMenu& menu, bool pasteAsOffered) {
+        QStringList out;
+        for (const QAction* action : menu.actions()) {
+            const bool paste = action->text().startsWith(QLineEdit::tr("&Paste"));
+            out << (action->isSeparator()
+                        ? QStringLiteral("--")
+                        : action->text() +
+                              QLatin1String(action->isEnabled() || (paste && pasteAsOffered)
+                                                ? " (enabled)"
+                                                : " (disabled)"));
+        }
+        return out;
+    };
+    QCOMPARE(entries(*ours, false), entries(*lineEdits, !readOnly));
+    // The entries do what the line edit's do: Select All, then Delete.
+    const auto action = [&](const char* text) {
+        const auto actions = ours->actions();
+        const auto found = std::find_if(actions.cbegin(), actions.cend(), [&](QAction* a) {
+            return a->text().startsWith(QLineEdit::tr(text));
+        });
+        return found == actions.cend() ? nullptr : *found;
+    };
+    QAction* selectAll = action("Select All");
+    QVERIFY(selectAll);
+    if (selectAll->isEnabled()) {
+        selectAll->trigger();
+        QCOMPARE(box.selectedText(), typed);
+    }
+    if (QAction* del = action("Delete"); del && del->isEnabled()) {
+        del->trigger();
+        QCOMPARE(box.text(), QString());
+    }
 }
 
 RAVOLT_TEST_MAIN(CopyResultTest)
