@@ -126,6 +126,21 @@ bool MoveTo(QPoint at)
 // adds up X's moves: entered from outside, the two pointers agree.
 bool EnterAt(QPoint at) { return MoveTo({1000, 700}) && MoveTo(at); }
 
+// Moves the pointer to `at` until `widget` has seen it come. Weston tells
+// the client of an entry onto the surface it already has the pointer on by
+// a leave and an enter at once, which Qt's widgets take as the pointer
+// staying on the top-level widget: only a move after the entry reaches the
+// widget under the pointer.
+bool PointAt(QWidget* widget, QPoint at)
+{
+    return QTest::qWaitFor(
+        [&] {
+            return EnterAt(at + QPoint(1, 0)) && MoveTo(at) &&
+                   QTest::qWaitFor([&] { return widget->underMouse(); }, 200);
+        },
+        3000);
+}
+
 } // namespace
 
 void MenuPositionTest::initTestCase()
@@ -178,8 +193,7 @@ void MenuPositionTest::rightClickOpensTheMenuAtThePointer()
         QTest::qWaitFor([&] { return (client = ClientOnScreen(form)) != QPoint(-1, -1); }, 3000),
         "the window is not on the screen after 3 s");
     const QPoint pointer = client + widget->mapTo(&form, at);
-    QVERIFY(EnterAt(pointer));
-    QTRY_VERIFY_WITH_TIMEOUT(widget->underMouse(), 3000);
+    QVERIFY2(PointAt(widget, pointer), "the pointer did not reach the control in 3 s");
     QVERIFY(support::Xdotool({QStringLiteral("click"), QStringLiteral("3")}));
     QMenu* menu = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())),
