@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "prompt_waits.h"
 #include "window_test_support.h"
 
 class CopyResultTest : public QObject {
@@ -34,7 +35,8 @@ QMenu* OpenMenu(QWidget* widget, QContextMenuEvent::Reason reason = QContextMenu
     QApplication::sendEvent(widget, &event);
     QMenu* menu = nullptr;
     if (!QTest::qWaitFor(
-            [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }))
+            [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); },
+            prompt::kAnswerMs))
         return nullptr;
     return menu;
 }
@@ -58,16 +60,16 @@ void CopyResultTest::copyPutsTheResultOnTheClipboard()
     QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
     form.txt_BPM->setSelection(1, 1);
     QMenu* menu = OpenMenu(form.Label1);
-    QVERIFY(menu);
+    QVERIFY2(menu, "no menu opened");
     QAction* copy = CopyAction(menu);
     QVERIFY(copy);
     QVERIFY(copy->isEnabled());
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Return);
-    QTRY_VERIFY(!menu->isVisible());
+    WAIT_VERIFY(!menu->isVisible(), "the menu to close");
     QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(support::kResultFor120));
     // The focus came back to the tempo box as it was left.
-    QTRY_COMPARE(QApplication::focusWidget(), form.txt_BPM);
+    WAIT_COMPARE(QApplication::focusWidget(), form.txt_BPM);
     QCOMPARE(form.txt_BPM->selectedText(), QStringLiteral("2"));
     QVERIFY(!form.Label1->hasFocus());
 }
@@ -77,7 +79,7 @@ void CopyResultTest::copyIsDisabledWithoutAResult()
     Form1 form;
     QVERIFY(support::ShowAndActivate(form));
     QMenu* menu = OpenMenu(form.Label1);
-    QVERIFY(menu);
+    QVERIFY2(menu, "no menu opened");
     QAction* copy = CopyAction(menu);
     QVERIFY(copy);
     QVERIFY(!copy->isEnabled());
@@ -85,7 +87,7 @@ void CopyResultTest::copyIsDisabledWithoutAResult()
     // With a result the same menu offers it again.
     QTest::keyClicks(form.txt_BPM, QStringLiteral("60"));
     menu = OpenMenu(form.Label1);
-    QVERIFY(menu);
+    QVERIFY2(menu, "no menu opened");
     QVERIFY(CopyAction(menu)->isEnabled());
     menu->close();
 }
@@ -125,11 +127,11 @@ void CopyResultTest::tempoBoxMenuCopiesTheResult()
     QMenu* menu = nullptr;
     if (how == ShiftF10) {
         QTest::keyClick(form.txt_BPM, Qt::Key_F10, Qt::ShiftModifier);
-        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        WAIT_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())), "the menu");
     } else {
         menu = OpenMenu(form.txt_BPM,
                         how == RightClick ? QContextMenuEvent::Mouse : QContextMenuEvent::Keyboard);
-        QVERIFY(menu);
+        QVERIFY2(menu, "no menu opened");
     }
     const auto actions = menu->actions();
     QVERIFY(actions.size() > 5);
@@ -146,9 +148,9 @@ void CopyResultTest::tempoBoxMenuCopiesTheResult()
     } else {
         QTest::keyClick(menu, Qt::Key_Escape);
     }
-    QTRY_VERIFY(!menu->isVisible());
+    WAIT_VERIFY(!menu->isVisible(), "the menu to close");
     QCOMPARE(QGuiApplication::clipboard()->text(), form.Label1->text());
-    QTRY_COMPARE(QApplication::focusWidget(), form.txt_BPM);
+    WAIT_COMPARE(QApplication::focusWidget(), form.txt_BPM);
     QCOMPARE(form.txt_BPM->selectedText(), tempo);
 }
 

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "prompt_waits.h"
 #include "window_test_support.h"
 
 class FocusTest : public QObject {
@@ -43,7 +44,8 @@ bool Activate(QWidget& window)
     } else {
         window.activateWindow();
     }
-    return QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 3000);
+    return QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; },
+                           prompt::kAnswerMs);
 }
 
 } // namespace
@@ -327,17 +329,11 @@ void FocusTest::leavingAndComingBackKeepsTheCaret()
                                 control->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(control, &event);
         QMenu* menu = nullptr;
-        QVERIFY2(
-            QTest::qWaitFor(
-                [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); },
-                3000),
-            "no menu opened");
+        WAIT_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())), "the menu");
         QTest::keyClick(menu, Qt::Key_Escape);
-        QVERIFY2(QTest::qWaitFor([&] { return !menu->isVisible(); }, 3000),
-                 "the menu did not close");
+        WAIT_VERIFY(!menu->isVisible(), "the menu to close");
     }
-    QVERIFY2(QTest::qWaitFor([&] { return form.txt_BPM->hasFocus(); }, 3000),
-             "the tempo box did not get the focus back");
+    WAIT_VERIFY(form.txt_BPM->hasFocus(), "the focus back in the tempo box");
     QCOMPARE(form.txt_BPM->cursorPosition(), caret);
     QCOMPARE(form.txt_BPM->selectedText(), selected);
     QTest::keyClicks(form.txt_BPM, QStringLiteral("7"));

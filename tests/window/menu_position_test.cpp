@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "prompt_waits.h"
 #include "window_test_support.h"
 
 class MenuPositionTest : public QObject {
@@ -196,8 +197,7 @@ void MenuPositionTest::rightClickOpensTheMenuAtThePointer()
     QVERIFY2(PointAt(widget, pointer), "the pointer did not reach the control in 3 s");
     QVERIFY(support::Xdotool({QStringLiteral("click"), QStringLiteral("3")}));
     QMenu* menu = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())),
-                             3000);
+    WAIT_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())), "the menu");
     const QImage picture = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QPoint seen(-1, -1);
     QVERIFY2(QTest::qWaitFor(
@@ -211,7 +211,7 @@ void MenuPositionTest::rightClickOpensTheMenuAtThePointer()
                             .arg(pointer.x())
                             .arg(pointer.y())));
     QTest::keyClick(menu, Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), 3000);
+    WAIT_VERIFY(!menu->isVisible(), "the menu to close");
 }
 
 RAVOLT_TEST_MAIN(MenuPositionTest)

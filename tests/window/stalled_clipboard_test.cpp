@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "prompt_waits.h"
 #include "window_test_support.h"
 
 class StalledClipboardTest : public QObject {
@@ -122,10 +123,11 @@ bool StalledClipboardTest::startOwner(const char* how)
                    {QString::fromLatin1(how)});
     QElapsedTimer clock;
     clock.start();
-    while (!m_owner->canReadLine() && clock.elapsed() < 5000)
+    while (!m_owner->canReadLine() && clock.elapsed() < prompt::kAnswerMs)
         m_owner->waitForReadyRead(100);
     if (m_owner->readLine() != "owning\n") {
-        qWarning("the clipboard's owner did not say it owned the selections");
+        qWarning("the clipboard's owner did not say in %d ms that it owned the selections",
+                 prompt::kAnswerMs);
         return false;
     }
     const auto heard = [&](QClipboard::Mode mode) {
@@ -153,21 +155,27 @@ void StalledClipboardTest::rightClickOpensTheMenuAtOnce()
     const QPoint at = form.txt_BPM->mapToGlobal(form.txt_BPM->rect().center());
     QVERIFY(support::Xdotool(
         {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
-    QTRY_COMPARE(QCursor::pos(), at);
+    WAIT_COMPARE(QCursor::pos(), at);
     QElapsedTimer clock;
     clock.start();
     QVERIFY(support::Xdotool({QStringLiteral("click"), QStringLiteral("3")}));
-    QMenu* menu = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())),
-                             3 * kOneWaitMs + 2000);
     // Half of one wait: an answer the window waited for would take longer.
-    QVERIFY2(clock.elapsed() < kOneWaitMs / 2,
-             qPrintable(QStringLiteral("the menu opened after %1 ms").arg(clock.elapsed())));
+    // A window that waits cannot look for the menu meanwhile, so the clock
+    // says how long the wait was.
+    QMenu* menu = nullptr;
+    const bool opened = QTest::qWaitFor(
+        [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); },
+        kOneWaitMs / 2);
+    const qint64 took = clock.elapsed();
+    QVERIFY2(opened && took < kOneWaitMs / 2,
+             qPrintable((opened ? QStringLiteral("the menu opened after %1 ms")
+                                : QStringLiteral("no menu %1 ms after the right click"))
+                            .arg(took)));
     QAction* paste = PasteAction(menu);
     QVERIFY(paste);
     QVERIFY(paste->isEnabled());
     QTest::keyClick(menu, Qt::Key_Escape);
-    QTRY_VERIFY(!menu->isVisible());
+    WAIT_VERIFY(!menu->isVisible(), "the menu to close");
     QCOMPARE(form.txt_BPM->text(), QStringLiteral("120"));
     QCOMPARE(form.txt_BPM->selectedText(), QStringLiteral("2"));
 }
@@ -185,14 +193,14 @@ void StalledClipboardTest::pasteFromAnOwnerThatDoesNotAnswer()
     QVERIFY(startOwner("silent"));
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(DoPaste(form.txt_BPM, how));
+    QVERIFY2(DoPaste(form.txt_BPM, how), "the menu had no Paste to choose");
     const qint64 took = clock.elapsed();
     QVERIFY2(took < kOneWaitMs + kOneWaitMs / 2,
              qPrintable(QStringLiteral("the paste returned after %1 ms").arg(took)));
     QCOMPARE(form.txt_BPM->text(), QStringLiteral("120"));
     if (how != MiddleClick) // which places the caret where it is pressed
         QCOMPARE(form.txt_BPM->selectedText(), QStringLiteral("2"));
-    QTRY_COMPARE(QApplication::focusWidget(), form.txt_BPM);
+    WAIT_COMPARE(QApplication::focusWidget(), form.txt_BPM);
     QTest::keyClicks(form.txt_BPM, QStringLiteral("9"));
     QCOMPARE(form.txt_BPM->text().size(), how == MiddleClick ? 4 : 3);
 }
@@ -206,7 +214,7 @@ void StalledClipboardTest::pasteFromAnOwnerThatAnswers()
     Form1 form;
     QVERIFY(support::ShowAndActivate(form));
     QVERIFY(startOwner("answering"));
-    QVERIFY(DoPaste(form.txt_BPM, how));
+    QVERIFY2(DoPaste(form.txt_BPM, how), "the menu had no Paste to choose");
     QCOMPARE(form.txt_BPM->text(), QStringLiteral("150"));
     QCOMPARE(form.Label1->text(), support::CoreResult(10, QStringLiteral("150")));
 }
