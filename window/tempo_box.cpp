@@ -1,13 +1,17 @@
 #include "tempo_box.h"
 
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
-#include <QContextMenuEvent>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QValidator>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -118,6 +122,74 @@ void TempoBox::setMaxCharacters(int count)
     setMaxLength(2 * count);
 }
 
+// Qt asks the owner of the clipboard for its list of formats and then for
+// the text, and asks afresh each time it is not given the list: 5 s each
+// time an owner does not answer. Asked here for the list once, a paste from
+// such an owner costs one wait and inserts nothing; the line edit's own
+// paste follows only when there is text to fetch.
+bool TempoBox::holdsText(QClipboard::Mode mode) const
+{
+    if (isReadOnly())
+        return false;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+    if (!data)
+        return false;
+    const QStringList formats = data->formats();
+    return std::any_of(formats.cbegin(), formats.cend(), [](const QString& format) {
+        return format.startsWith(QLatin1String("text/plain"));
+    });
+}
+
+QMenu* TempoBox::createStandardContextMenu()
+{
+    QMenu* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("qt_edit_menu"));
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    const bool showKeys =
+        !QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus) &&
+        hints->showShortcutsInContextMenus();
+    const auto add = [&](const char* text, QKeySequence::StandardKey key, const char* name,
+                         bool enabled) {
+        QString label = QLineEdit::tr(text);
+        if (showKeys && key != QKeySequence::UnknownKey)
+            label += QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
+        QAction* action = menu->addAction(label);
+        action->setObjectName(QLatin1String(name));
+        const QIcon icon = QIcon::fromTheme(QLatin1String(name));
+        if (!icon.isNull())
+            action->setIcon(icon);
+        action->setEnabled(enabled);
+        return action;
+    };
+    const bool writable = !isReadOnly();
+    const bool copyable = hasSelectedText() && echoMode() == QLineEdit::Normal;
+    if (writable) {
+        connect(add("&Undo", QKeySequence::Undo, "edit-undo", isUndoAvailable()),
+                &QAction::triggered, this, &QLineEdit::undo);
+        connect(add("&Redo", QKeySequence::Redo, "edit-redo", isRedoAvailable()),
+                &QAction::triggered, this, &QLineEdit::redo);
+        menu->addSeparator();
+        connect(add("Cu&t", QKeySequence::Cut, "edit-cut", copyable), &QAction::triggered, this,
+                &QLineEdit::cut);
+    }
+    connect(add("&Copy", QKeySequence::Copy, "edit-copy", copyable), &QAction::triggered, this,
+            &QLineEdit::copy);
+    if (writable) {
+        connect(add("&Paste", QKeySequence::Paste, "edit-paste", true), &QAction::triggered, this,
+                [this] {
+                    if (holdsText(QClipboard::Clipboard))
+                        paste();
+                });
+        connect(add("Delete", QKeySequence::UnknownKey, "edit-delete", hasSelectedText()),
+                &QAction::triggered, this, &QLineEdit::del);
+    }
+    menu->addSeparator();
+    connect(add("Select All", QKeySequence::SelectAll, "select-all",
+                !text().isEmpty() && selectedText().size() < text().size()),
+            &QAction::triggered, this, &QLineEdit::selectAll);
+    return menu;
+}
+
 // Key presses rather than shortcuts: a shortcut takes the press before it
 // is delivered, and a screen reader, which hears the window's presses, would
 // never echo the key.
@@ -127,6 +199,14 @@ void TempoBox::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     if (modifiers == Qt::NoModifier && (key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
         emit PageKey(key == Qt::Key_PageUp);
+    } else if (event->matches(QKeySequence::Paste)) {
+        // Ctrl+Shift+Insert pastes the selection, as the line edit has it.
+        const bool selection =
+            key == Qt::Key_Insert && modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+        if (holdsText(selection ? QClipboard::Selection : QClipboard::Clipboard)) {
+            QLineEdit::keyPressEvent(event);
+            return;
+        }
     } else if (modifiers == Qt::ShiftModifier && key == Qt::Key_F10) {
         // Qt opens a context menu from the Menu key by itself, not from this.
         QContextMenuEvent menu(QContextMenuEvent::Keyboard, cursorRect().center(),
@@ -200,6 +280,11 @@ void TempoBox::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         m_holding = false;
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() &&
+        !holdsText(QClipboard::Selection)) {
+        event->accept();
+        return;
+    }
     QLineEdit::mouseReleaseEvent(event);
 }
 

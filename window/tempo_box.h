@@ -8,10 +8,14 @@
 //    that press, a drag from it and the double click it may begin do not
 //    place the caret. A press while the box already has the focus does;
 //  - PageKey() for Page Up and Page Down, which a single line has no use for;
-//  - its context menu from Shift+F10 too, as from the Menu key.
+//  - its context menu from Shift+F10 too, as from the Menu key;
+//  - asks the clipboard's owner once for a paste, and never for a menu.
 #pragma once
 
+#include <QClipboard>
 #include <QLineEdit>
+
+class QMenu;
 
 class TempoBox : public QLineEdit {
     Q_OBJECT
@@ -21,6 +25,11 @@ class TempoBox : public QLineEdit {
 
     int maxCharacters() const;
     void setMaxCharacters(int count);
+
+    // The line edit's standard entries, Paste offered whatever the clipboard
+    // holds: the line edit's own menu asks the clipboard whether it holds
+    // text, and an owner that does not answer holds the window for 15 s.
+    QMenu* createStandardContextMenu();
 
   signals:
     void PageKey(bool up);
@@ -35,6 +44,7 @@ class TempoBox : public QLineEdit {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
+    bool holdsText(QClipboard::Mode mode) const;
     bool isArrival(const QMouseEvent* event);
     bool holdArrival(QMouseEvent* event);
 

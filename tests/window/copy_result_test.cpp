@@ -5,7 +5,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
+#include "prompt_waits.h"
 #include "window_test_support.h"
 
 class CopyResultTest : public QObject {
@@ -18,6 +20,8 @@ class CopyResultTest : public QObject {
     void tempoBoxKeepsItsOwnCopy();
     void tempoBoxMenuCopiesTheResult_data();
     void tempoBoxMenuCopiesTheResult();
+    void tempoBoxMenuHasTheLineEditsEntries_data();
+    void tempoBoxMenuHasTheLineEditsEntries();
 };
 
 namespace {
@@ -31,7 +35,8 @@ QMenu* OpenMenu(QWidget* widget, QContextMenuEvent::Reason reason = QContextMenu
     QApplication::sendEvent(widget, &event);
     QMenu* menu = nullptr;
     if (!QTest::qWaitFor(
-            [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }))
+            [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); },
+            prompt::kAnswerMs))
         return nullptr;
     return menu;
 }
@@ -55,16 +60,16 @@ void CopyResultTest::copyPutsTheResultOnTheClipboard()
     QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
     form.txt_BPM->setSelection(1, 1);
     QMenu* menu = OpenMenu(form.Label1);
-    QVERIFY(menu);
+    QVERIFY2(menu, "no menu opened");
     QAction* copy = CopyAction(menu);
     QVERIFY(copy);
     QVERIFY(copy->isEnabled());
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Return);
-    QTRY_VERIFY(!menu->isVisible());
+    WAIT_VERIFY(!menu->isVisible(), "the menu to close");
     QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(support::kResultFor120));
     // The focus came back to the tempo box as it was left.
-    QTRY_COMPARE(QApplication::focusWidget(), form.txt_BPM);
+    WAIT_COMPARE(QApplication::focusWidget(), form.txt_BPM);
     QCOMPARE(form.txt_BPM->selectedText(), QStringLiteral("2"));
     QVERIFY(!form.Label1->hasFocus());
 }
@@ -74,7 +79,7 @@ void CopyResultTest::copyIsDisabledWithoutAResult()
     Form1 form;
     QVERIFY(support::ShowAndActivate(form));
     QMenu* menu = OpenMenu(form.Label1);
-    QVERIFY(menu);
+    QVERIFY2(menu, "no menu opened");
     QAction* copy = CopyAction(menu);
     QVERIFY(copy);
     QVERIFY(!copy->isEnabled());
@@ -82,7 +87,7 @@ void CopyResultTest::copyIsDisabledWithoutAResult()
     // With a result the same menu offers it again.
     QTest::keyClicks(form.txt_BPM, QStringLiteral("60"));
     menu = OpenMenu(form.Label1);
-    QVERIFY(menu);
+    QVERIFY2(menu, "no menu opened");
     QVERIFY(CopyAction(menu)->isEnabled());
     menu->close();
 }
@@ -122,11 +127,11 @@ void CopyResultTest::tempoBoxMenuCopiesTheResult()
     QMenu* menu = nullptr;
     if (how == ShiftF10) {
         QTest::keyClick(form.txt_BPM, Qt::Key_F10, Qt::ShiftModifier);
-        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        WAIT_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())), "the menu");
     } else {
         menu = OpenMenu(form.txt_BPM,
                         how == RightClick ? QContextMenuEvent::Mouse : QContextMenuEvent::Keyboard);
-        QVERIFY(menu);
+        QVERIFY2(menu, "no menu opened");
     }
     const auto actions = menu->actions();
     QVERIFY(actions.size() > 5);
@@ -143,10 +148,76 @@ void CopyResultTest::tempoBoxMenuCopiesTheResult()
     } else {
         QTest::keyClick(menu, Qt::Key_Escape);
     }
-    QTRY_VERIFY(!menu->isVisible());
+    WAIT_VERIFY(!menu->isVisible(), "the menu to close");
     QCOMPARE(QGuiApplication::clipboard()->text(), form.Label1->text());
-    QTRY_COMPARE(QApplication::focusWidget(), form.txt_BPM);
+    WAIT_COMPARE(QApplication::focusWidget(), form.txt_BPM);
     QCOMPARE(form.txt_BPM->selectedText(), tempo);
+}
+
+void CopyResultTest::tempoBoxMenuHasTheLineEditsEntries_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("selectFrom");
+    QTest::addColumn<int>("selectLength");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("empty box, empty clipboard") << "" << 0 << 0 << "" << false;
+    QTest::newRow("text, nothing selected") << "120" << 3 << 0 << "7" << false;
+    QTest::newRow("part selected") << "120" << 1 << 1 << "7" << false;
+    QTest::newRow("all selected") << "120" << 0 << 3 << "" << false;
+    QTest::newRow("read-only, part selected") << "120" << 1 << 1 << "7" << true;
+}
+
+// The box's own menu, made without asking the clipboard, has the line edit's
+// entries in its order, each enabled alike; only Paste is offered whatever
+// the clipboard holds.
+void CopyResultTest::tempoBoxMenuHasTheLineEditsEntries()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, selectFrom);
+    QFETCH(int, selectLength);
+    QFETCH(QString, clipboard);
+    QFETCH(bool, readOnly);
+    TempoBox box;
+    QTest::keyClicks(&box, typed);
+    box.setSelection(selectFrom, selectLength);
+    box.setReadOnly(readOnly);
+    QGuiApplication::clipboard()->setText(clipboard);
+    const std::unique_ptr<QMenu> ours(box.createStandardContextMenu());
+    const std::unique_ptr<QMenu> lineEdits(
+        static_cast<QLineEdit&>(box).createStandardContextMenu());
+    const auto entries = [](const QMenu& menu, bool pasteAsOffered) {
+        QStringList out;
+        for (const QAction* action : menu.actions()) {
+            const bool paste = action->text().startsWith(QLineEdit::tr("&Paste"));
+            out << (action->isSeparator()
+                        ? QStringLiteral("--")
+                        : action->text() +
+                              QLatin1String(action->isEnabled() || (paste && pasteAsOffered)
+                                                ? " (enabled)"
+                                                : " (disabled)"));
+        }
+        return out;
+    };
+    QCOMPARE(entries(*ours, false), entries(*lineEdits, !readOnly));
+    // The entries do what the line edit's do: Select All, then Delete.
+    const auto action = [&](const char* text) {
+        const auto actions = ours->actions();
+        const auto found = std::find_if(actions.cbegin(), actions.cend(), [&](QAction* a) {
+            return a->text().startsWith(QLineEdit::tr(text));
+        });
+        return found == actions.cend() ? nullptr : *found;
+    };
+    QAction* selectAll = action("Select All");
+    QVERIFY(selectAll);
+    if (selectAll->isEnabled()) {
+        selectAll->trigger();
+        QCOMPARE(box.selectedText(), typed);
+    }
+    if (QAction* del = action("Delete"); del && del->isEnabled()) {
+        del->trigger();
+        QCOMPARE(box.text(), QString());
+    }
 }
 
 RAVOLT_TEST_MAIN(CopyResultTest)

@@ -1,8 +1,11 @@
 // Where the keyboard focus goes: it lives in the tempo box, and whenever the
 // box gets it back the whole tempo is selected.
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "prompt_waits.h"
 #include "window_test_support.h"
 
 class FocusTest : public QObject {
@@ -23,7 +26,29 @@ class FocusTest : public QObject {
     void arrowKeysNeverReachTheSlider();
     void pageKeysStepTheRate_data();
     void pageKeysStepTheRate();
+    void leavingAndComingBackKeepsTheCaret_data();
+    void leavingAndComingBackKeepsTheCaret();
 };
+
+namespace {
+
+// Makes `window` the active window as the window system does when the user
+// picks it: on X, by giving it the input focus through the X server (there
+// is no window manager to ask); offscreen, by the platform's activation.
+// A Wayland client cannot activate its own windows.
+bool Activate(QWidget& window)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        if (!support::Xdotool({QStringLiteral("windowfocus"), QString::number(window.winId())}))
+            return false;
+    } else {
+        window.activateWindow();
+    }
+    return QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; },
+                           prompt::kAnswerMs);
+}
+
+} // namespace
 
 void FocusTest::tempoBoxHasTheFocusAtStart()
 {
@@ -255,6 +280,64 @@ void FocusTest::pageKeysStepTheRate()
     QCOMPARE(form.txt_BPM->selectedText(), QStringLiteral("120"));
     QTest::keyClicks(form.txt_BPM, QStringLiteral("6"));
     QCOMPARE(form.Slider1->value(), 10);
+}
+
+void FocusTest::leavingAndComingBackKeepsTheCaret_data()
+{
+    QTest::addColumn<QString>("away"); // what takes the focus for a while
+    QTest::addColumn<int>("selectFrom");
+    QTest::addColumn<int>("selectLength"); // 0: the caret alone, at selectFrom
+    QTest::addColumn<QString>("afterTyping7");
+    QTest::newRow("another window, caret") << "window" << 1 << 0 << "1720";
+    QTest::newRow("another window, part selected") << "window" << 1 << 1 << "170";
+    QTest::newRow("another window, caret at the start") << "window" << 0 << 0 << "7120";
+    QTest::newRow("the result's menu, caret") << "Label1" << 2 << 0 << "1270";
+    QTest::newRow("the box's menu, part selected") << "txt_BPM" << 1 << 2 << "17";
+}
+
+// Focus that comes back to the window, or out of a menu, is not a new
+// arrival in the box: the caret and the selection are as they were left,
+// and typing goes on there rather than replacing the tempo.
+void FocusTest::leavingAndComingBackKeepsTheCaret()
+{
+    QFETCH(QString, away);
+    QFETCH(int, selectFrom);
+    QFETCH(int, selectLength);
+    QFETCH(QString, afterTyping7);
+    const bool toWindow = away == QLatin1String("window");
+    if (toWindow && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        QSKIP("a Wayland client cannot activate its windows");
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
+    if (selectLength)
+        form.txt_BPM->setSelection(selectFrom, selectLength);
+    else
+        form.txt_BPM->setCursorPosition(selectFrom);
+    const int caret = form.txt_BPM->cursorPosition();
+    const QString selected = form.txt_BPM->selectedText();
+    if (toWindow) {
+        QLineEdit other;
+        other.setWindowTitle(QStringLiteral("another window"));
+        other.show();
+        QVERIFY2(Activate(other), "the other window did not become active");
+        QVERIFY(!form.txt_BPM->hasFocus());
+        QVERIFY2(Activate(form), "the window did not become active again");
+    } else {
+        QWidget* control = form.findChild<QWidget*>(away);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                control->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(control, &event);
+        QMenu* menu = nullptr;
+        WAIT_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())), "the menu");
+        QTest::keyClick(menu, Qt::Key_Escape);
+        WAIT_VERIFY(!menu->isVisible(), "the menu to close");
+    }
+    WAIT_VERIFY(form.txt_BPM->hasFocus(), "the focus back in the tempo box");
+    QCOMPARE(form.txt_BPM->cursorPosition(), caret);
+    QCOMPARE(form.txt_BPM->selectedText(), selected);
+    QTest::keyClicks(form.txt_BPM, QStringLiteral("7"));
+    QCOMPARE(form.txt_BPM->text(), afterTyping7);
 }
 
 RAVOLT_TEST_MAIN(FocusTest)

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTest>
 
+#include "prompt_waits.h"
 #include "window_test_support.h"
 
 class RealInputTest : public QObject {
@@ -33,7 +34,7 @@ bool MoveTo(const QWidget* widget, QPoint at)
     const QPoint global = widget->mapToGlobal(at);
     return support::Xdotool({QStringLiteral("mousemove"), QString::number(global.x()),
                              QString::number(global.y())}) &&
-           QTest::qWaitFor([&] { return QCursor::pos() == global; });
+           QTest::qWaitFor([&] { return QCursor::pos() == global; }, prompt::kAnswerMs);
 }
 
 bool Type(const QString& text)
@@ -70,17 +71,17 @@ void RealInputTest::mouseIntoTheBoxFromResetSelectsTheTempo()
     Form1 form;
     QVERIFY(support::ShowAndActivate(form));
     QVERIFY(Type(QStringLiteral("-12.5")));
-    QTRY_COMPARE(form.txt_BPM->text(), QStringLiteral("-12.5"));
+    WAIT_COMPARE(form.txt_BPM->text(), QStringLiteral("-12.5"));
     QVERIFY(support::Xdotool({QStringLiteral("key"), QStringLiteral("shift+Tab")}));
-    QTRY_COMPARE(QApplication::focusWidget(), form.Check1);
+    WAIT_COMPARE(QApplication::focusWidget(), form.Check1);
     // Between the first and the second character.
     form.txt_BPM->setCursorPosition(1);
     const QPoint at = form.txt_BPM->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
     QVERIFY(MoveTo(form.txt_BPM, at));
     QVERIFY(support::Xdotool(gesture));
-    QTRY_COMPARE(QApplication::focusWidget(), form.txt_BPM);
+    WAIT_COMPARE(QApplication::focusWidget(), form.txt_BPM);
     QVERIFY(Type(QStringLiteral("7")));
-    QTRY_COMPARE(form.txt_BPM->text(), QStringLiteral("7"));
+    WAIT_COMPARE(form.txt_BPM->text(), QStringLiteral("7"));
 }
 
 void RealInputTest::clickThatDoesNotToggleResetLeavesTheFocus_data()
@@ -96,11 +97,11 @@ void RealInputTest::clickThatDoesNotToggleResetLeavesTheFocus()
     Form1 form;
     QVERIFY(support::ShowAndActivate(form));
     QVERIFY(Type(QStringLiteral("120")));
-    QTRY_COMPARE(form.txt_BPM->text(), QStringLiteral("120"));
+    WAIT_COMPARE(form.txt_BPM->text(), QStringLiteral("120"));
     QVERIFY(MoveTo(form.Check1, form.Check1->rect().center()));
     QVERIFY(support::Xdotool({QStringLiteral("click"), button}));
     QVERIFY(Type(QStringLiteral("5")));
-    QTRY_COMPARE(form.txt_BPM->text(), QStringLiteral("1205"));
+    WAIT_COMPARE(form.txt_BPM->text(), QStringLiteral("1205"));
     QCOMPARE(QApplication::focusWidget(), form.txt_BPM);
     QVERIFY(form.Check1->isChecked());
 }
@@ -113,7 +114,7 @@ void RealInputTest::middleClickPastesTheFirstLine()
     QGuiApplication::clipboard()->setText(QStringLiteral("130\n5"), QClipboard::Selection);
     QVERIFY(MoveTo(form.txt_BPM, form.txt_BPM->rect().center()));
     QVERIFY(support::Xdotool({QStringLiteral("click"), QStringLiteral("2")}));
-    QTRY_COMPARE(form.txt_BPM->text(), QStringLiteral("130"));
+    WAIT_COMPARE(form.txt_BPM->text(), QStringLiteral("130"));
     QCOMPARE(form.Label1->text(), support::CoreResult(10, QStringLiteral("130")));
 }
 
@@ -129,8 +130,8 @@ void RealInputTest::heldOnTheTrackPagesTowardThePointer()
     connect(slider, &TipSlider::Change, this, [&] { seen << slider->value(); });
     QVERIFY(MoveTo(slider, support::TrackPointAt(slider, 14)));
     QVERIFY(support::Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
-    QTRY_VERIFY(slider->isPaging());
-    QTRY_VERIFY_WITH_TIMEOUT(!slider->isPaging(), 5000);
+    WAIT_VERIFY(slider->isPaging(), "the slider to page");
+    WAIT_VERIFY(!slider->isPaging(), "the paging to stop short of the pointer");
     QVERIFY(support::Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
     QCOMPARE(seen, (QList<int>{6, 11, 16}));
     QCOMPARE(QApplication::focusWidget(), form.txt_BPM);
@@ -159,16 +160,16 @@ void RealInputTest::keyboardOpensTheTempoBoxMenu()
     QVERIFY(support::ShowAndActivate(form));
     QGuiApplication::clipboard()->clear();
     QVERIFY(Type(QStringLiteral("120")));
-    QTRY_COMPARE(form.txt_BPM->text(), QStringLiteral("120"));
+    WAIT_COMPARE(form.txt_BPM->text(), QStringLiteral("120"));
     QVERIFY(support::Xdotool(keys));
     QMenu* menu = nullptr;
-    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    WAIT_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())), "the menu");
     QCOMPARE(menu->actions().last()->text(), QStringLiteral("Copy result"));
     // Up from the top rounds to the last entry.
     QVERIFY(support::Xdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("key"),
                               QStringLiteral("Return")}));
-    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(support::kResultFor120));
-    QTRY_COMPARE(QApplication::focusWidget(), form.txt_BPM);
+    WAIT_COMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(support::kResultFor120));
+    WAIT_COMPARE(QApplication::focusWidget(), form.txt_BPM);
     QCOMPARE(form.txt_BPM->text(), QStringLiteral("120"));
 }
 
