@@ -156,10 +156,13 @@ class AnnouncerAccessible : public QAccessibleWidget {
         : QAccessibleWidget(announcer, QAccessible::Notification)
     {
     }
+    // Until the first announcement, what the object is for.
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name ? static_cast<Announcer*>(object())->message()
-                                      : QAccessibleWidget::text(t);
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        const QString message = static_cast<Announcer*>(object())->message();
+        return message.isEmpty() ? QStringLiteral("Announcements") : message;
     }
 };
 
@@ -208,13 +211,22 @@ Announcer::Announcer(Form1& form)
     setParent(&form);
     setObjectName(QStringLiteral("announcer"));
     hide();
-    connect(&form, &Form1::recomputed, this, &Announcer::onRecomputed);
-    connect(form.Check1, &QCheckBox::toggled, this, &Announcer::onRecomputed);
+    m_quiet.setSingleShot(true);
+    m_quiet.setInterval(kQuietMs);
+    connect(&m_quiet, &QTimer::timeout, this, &Announcer::announce);
+    connect(&form, &Form1::recomputed, this, &Announcer::onChanged);
+    connect(form.Check1, &QCheckBox::toggled, this, &Announcer::onChanged);
+    connect(&form, &Form1::rateHeld, this, &Announcer::onRateHeld);
+    connect(&form, &Form1::resultCopied, this, &Announcer::onResultCopied);
 }
 
-// An edit with Reset checked recomputes twice, and a drag many times per
-// event: what is said is what the window shows once the event is handled.
-void Announcer::onRecomputed()
+// What is said is what the window shows once it has been still for a
+// moment. A reader is busy with each key for a while after it, and speaks an
+// announcement only when it gets to it: one sent between two quick keys
+// came after the second, naming a figure gone from the screen, and every
+// key of a burst had its own. An edit with Reset checked recomputes twice,
+// and a drag many times per event, which the wait takes together too.
+void Announcer::onChanged()
 {
     // With no assistive technology listening there is no one to tell: the
     // texts are only kept (two shared copies), so that what is said once a
@@ -223,31 +235,48 @@ void Announcer::onRecomputed()
         m_reset = m_form.Check1->isChecked();
         m_rate = m_form.Label4->text();
         m_result = m_form.Label1->text();
+        m_rateHeld = m_copied = false;
         return;
     }
-    if (m_pending)
-        return;
-    m_pending = true;
-    QMetaObject::invokeMethod(
-        this, [this] { announce(); }, Qt::QueuedConnection);
+    m_quiet.start();
+}
+
+// A Page key at either end changes nothing, and silence would leave the
+// user unsure whether the key was heard.
+void Announcer::onRateHeld()
+{
+    m_rateHeld = true;
+    onChanged();
+}
+
+void Announcer::onResultCopied()
+{
+    m_copied = true;
+    onChanged();
 }
 
 void Announcer::announce()
 {
-    m_pending = false;
     const bool reset = m_form.Check1->isChecked();
     const QString rate = m_form.Label4->text();
     const QString result = m_form.Label1->text();
     QStringList said;
+    if (m_copied)
+        said << QStringLiteral("Result copied");
     if (reset != m_reset)
         said << (reset ? QStringLiteral("Reset checked") : QStringLiteral("Reset not checked"));
-    if (rate != m_rate)
+    if (m_rateHeld) {
+        const bool top = m_form.Slider1->value() == m_form.Slider1->maximum();
+        said << rate + (top ? QStringLiteral(", the highest") : QStringLiteral(", the lowest"));
+    } else if (rate != m_rate) {
         said << rate;
-    if (result != m_result && !result.isEmpty())
-        said << FirstRows(result);
+    }
+    if (result != m_result)
+        said << (result.isEmpty() ? QStringLiteral("Result cleared") : FirstRows(result));
     m_reset = reset;
     m_rate = rate;
     m_result = result;
+    m_rateHeld = m_copied = false;
     if (said.isEmpty())
         return;
     m_message = said.join(QStringLiteral(". "));

@@ -305,12 +305,19 @@ void Form1::txt_BPM_ContextMenu(const QPoint& at)
     menu->popup(txt_BPM->mapToGlobal(at));
 }
 
-void Form1::copyResult() { QGuiApplication::clipboard()->setText(Label1->text()); }
+void Form1::copyResult()
+{
+    QGuiApplication::clipboard()->setText(Label1->text());
+    emit resultCopied();
+}
 
 // A write of the slider's value by the program: Change and Ravolt follow,
 // and the focus and the selection stay in the box.
 void Form1::txt_BPM_PageKey(bool up)
 {
+    const int before = Slider1->value();
     Slider1->triggerAction(up ? QAbstractSlider::SliderSingleStepAdd
                               : QAbstractSlider::SliderSingleStepSub);
+    if (Slider1->value() == before)
+        emit rateHeld();
 }

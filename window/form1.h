@@ -47,6 +47,11 @@ class Form1 : public QWidget {
   signals:
     // After every recompute, for whoever watches the window work.
     void recomputed();
+    // A Page key in the tempo box left the rate where it was, at an end of
+    // its range.
+    void rateHeld();
+    // The result went to the clipboard.
+    void resultCopied();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
