@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -9,6 +10,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
+
+#include <utility>
 
 #include "accessibility.h"
 #include "fixed_size_window.h"
@@ -167,6 +170,9 @@ void Form1::paintEvent(QPaintEvent*)
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == txt_BPM && event->type() == QEvent::ContextMenu)
+        m_menuFromKeyboard =
+            static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
     if (watched == txt_BPM && event->type() == QEvent::FocusIn) {
         // Coming back to the window, or out of a popup, restores the focus
         // the user left; it is not a new arrival in the box.
@@ -289,6 +295,10 @@ void Form1::Label1_ContextMenu(const QPoint& at)
     }
     m_copyResult->setEnabled(!Label1->text().isEmpty());
     m_resultMenu->popup(Label1->mapToGlobal(at));
+    // Its one entry is what the menu is for; a reader that clicked for the
+    // user (the label never has the focus) hears it at once.
+    if (m_copyResult->isEnabled())
+        m_resultMenu->setActiveAction(m_copyResult);
 }
 
 // The tempo box's own menu, with the result's copy below its entries; like
@@ -303,6 +313,17 @@ void Form1::txt_BPM_ContextMenu(const QPoint& at)
     copy->setEnabled(!Label1->text().isEmpty());
     connect(copy, &QAction::triggered, this, &Form1::copyResult);
     menu->popup(txt_BPM->mapToGlobal(at));
+    // Opened from the keyboard, a menu with nothing highlighted is one that
+    // a screen reader never mentions: the first entry it can take is
+    // highlighted, as a menu bar's menu does.
+    if (std::exchange(m_menuFromKeyboard, false)) {
+        for (QAction* action : menu->actions()) {
+            if (action->isEnabled() && !action->isSeparator()) {
+                menu->setActiveAction(action);
+                break;
+            }
+        }
+    }
 }
 
 void Form1::copyResult()

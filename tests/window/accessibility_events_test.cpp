@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QTest>
 
+#include <QClipboard>
 #include <QMenu>
 #include <QScopeGuard>
 
@@ -22,6 +23,8 @@ class AccessibilityEventsTest : public QObject {
     void focusLastLandsOnTheTempoBox();
     void changesAreAnnounced_data();
     void changesAreAnnounced();
+    void keyboardMenuHighlightsItsFirstEntry_data();
+    void keyboardMenuHighlightsItsFirstEntry();
 };
 
 namespace {
@@ -359,6 +362,36 @@ void AccessibilityEventsTest::changesAreAnnounced()
     QCOMPARE(notification->role(), QAccessible::Notification);
     if (!said.isEmpty())
         QCOMPARE(notification->text(QAccessible::Name), said);
+}
+
+// Opened from the keyboard, the menu says where it is: its first entry
+// that can be chosen takes the highlight, and a reader hears it focused.
+void AccessibilityEventsTest::keyboardMenuHighlightsItsFirstEntry_data()
+{
+    QTest::addColumn<QString>("tempo");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("empty box") << QString() << "Paste";
+    QTest::newRow("with a tempo") << "120" << "Undo";
+}
+
+void AccessibilityEventsTest::keyboardMenuHighlightsItsFirstEntry()
+{
+    QFETCH(QString, tempo);
+    QFETCH(QString, first);
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QTest::keyClicks(form.txt_BPM, tempo);
+    QGuiApplication::clipboard()->setText(QStringLiteral("96"));
+    Settle();
+    g_events.clear();
+
+    QTest::keyClick(form.txt_BPM, Qt::Key_F10, Qt::ShiftModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    const auto close = qScopeGuard([menu] { menu->close(); });
+    QVERIFY(menu->activeAction());
+    QCOMPARE(menu->activeAction()->text().remove(u'&').section(u'\t', 0, 0), first);
+    QTRY_VERIFY(FocusTargets().contains(menu));
 }
 
 RAVOLT_TEST_MAIN(AccessibilityEventsTest)
