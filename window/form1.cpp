@@ -290,6 +290,7 @@ void Form1::Label1_ContextMenu(const QPoint& at)
     if (!m_resultMenu) {
         m_resultMenu = new QMenu(this);
         m_resultMenu->setObjectName(QStringLiteral("resultMenu"));
+        m_resultMenu->setAccessibleName(QStringLiteral("Result"));
         m_copyResult = m_resultMenu->addAction(QStringLiteral("Copy"));
         connect(m_copyResult, &QAction::triggered, this, &Form1::copyResult);
     }
@@ -307,6 +308,8 @@ void Form1::txt_BPM_ContextMenu(const QPoint& at)
 {
     QMenu* menu = txt_BPM->createStandardContextMenu();
     menu->setObjectName(QStringLiteral("tempoMenu"));
+    // Named for its control, so that a reader says whose menu it is.
+    menu->setAccessibleName(QStringLiteral("BPM"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addSeparator();
     QAction* copy = menu->addAction(QStringLiteral("Copy result"));
