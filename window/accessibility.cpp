@@ -48,7 +48,7 @@ class SliderAccessible : public QAccessibleWidget, public QAccessibleValueInterf
 };
 
 // The result label as text, so that a reader can go through it line by line
-// instead of hearing its eight lines as one. Its name stays the whole text.
+// instead of hearing its eight lines as one. Its name is the whole text.
 // Geometry follows how QLabel lays out plain text: lines of the label's font
 // centred as a block in its contents.
 class ResultAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
@@ -61,16 +61,21 @@ class ResultAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
             return static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
+    // Empty, the label takes no room on screen: it is reported hidden, and
+    // named for what it would show, so that nothing a reader finds is
+    // nameless.
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name && label()->accessibleName().isEmpty())
-            return label()->text();
+            return label()->text().isEmpty() ? QStringLiteral("No result") : label()->text();
         return QAccessibleWidget::text(t);
     }
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
         s.readOnly = true;
+        if (label()->text().isEmpty())
+            s.invisible = true;
         return s;
     }
 

@@ -38,7 +38,9 @@ void AccessibilityTest::namesAndRoles_data()
     QTest::newRow("slider") << "Slider1" << int(QAccessible::Slider) << "Rate";
     QTest::newRow("reset box") << "Check1" << int(QAccessible::CheckBox) << "Reset";
     QTest::newRow("rate label") << "Label4" << int(QAccessible::StaticText) << "Rate: 1x";
-    QTest::newRow("result label, empty") << "Label1" << int(QAccessible::StaticText) << "";
+    QTest::newRow("result label, empty") << "Label1" << int(QAccessible::StaticText) << "No result";
+    QTest::newRow("notification, before it has said anything")
+        << "announcer" << int(QAccessible::Notification) << "Announcements";
 }
 
 void AccessibilityTest::namesAndRoles()
@@ -59,7 +61,9 @@ void AccessibilityTest::resultIsReadAsText()
 {
     Form1 form;
     QVERIFY(support::ShowAndActivate(form));
+    QVERIFY(Accessible(form.Label1)->state().invisible); // empty, it takes no room
     QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
+    QVERIFY(!Accessible(form.Label1)->state().invisible);
     QCOMPARE(Accessible(form.Label1)->text(QAccessible::Name),
              QString::fromLatin1(support::kResultFor120));
     QCOMPARE(Accessible(form.txt_BPM)->text(QAccessible::Value), QStringLiteral("120"));
