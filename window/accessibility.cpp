@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMargins>
 #include <QStringList>
 
 #include "form1.h"
@@ -155,6 +156,156 @@ class ResultAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
     }
 };
 
+// The tempo box as Qt presents a line edit, but for its text attributes:
+// Qt's gives every offset an empty run of its own, from which Orca 43
+// builds the box's line one character short ("12" for 120) when the box is
+// presented anew, as after its menu. Here the whole text is one run.
+class TempoBoxAccessible : public QAccessibleWidget,
+                           public QAccessibleTextInterface,
+                           public QAccessibleEditableTextInterface {
+  public:
+    explicit TempoBoxAccessible(TempoBox* box) : QAccessibleWidget(box, QAccessible::EditableText)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? box()->text() : QAccessibleWidget::text(t);
+    }
+    void setText(QAccessible::Text t, const QString& text) override
+    {
+        if (t == QAccessible::Value)
+            box()->setText(text);
+        else
+            QAccessibleWidget::setText(t, text);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (box()->isReadOnly())
+            s.readOnly = true;
+        else
+            s.editable = true;
+        s.selectableText = true;
+        return s;
+    }
+
+    // Text.
+    void selection(int index, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (index == 0 && box()->hasSelectedText()) {
+            *startOffset = box()->selectionStart();
+            *endOffset = box()->selectionEnd();
+        }
+    }
+    int selectionCount() const override { return box()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        box()->setSelection(startOffset, endOffset - startOffset);
+    }
+    void removeSelection(int index) override
+    {
+        if (index == 0)
+            box()->deselect();
+    }
+    void setSelection(int index, int startOffset, int endOffset) override
+    {
+        if (index == 0)
+            box()->setSelection(startOffset, endOffset - startOffset);
+    }
+    int cursorPosition() const override { return box()->cursorPosition(); }
+    void setCursorPosition(int position) override { box()->setCursorPosition(position); }
+    QString text(int startOffset, int endOffset) const override
+    {
+        return box()->text().mid(startOffset, endOffset - startOffset);
+    }
+    // -2 is the caret, as Qt's own line edit takes it.
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                             int* endOffset) const override
+    {
+        return QAccessibleTextInterface::textBeforeOffset(offset == -2 ? cursorPosition() : offset,
+                                                          type, startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                            int* endOffset) const override
+    {
+        return QAccessibleTextInterface::textAfterOffset(offset == -2 ? cursorPosition() : offset,
+                                                         type, startOffset, endOffset);
+    }
+    // At the end of the text, the word or sentence is the one that ends
+    // there: Qt 6.4 looks past the end for it and the program dies.
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                         int* endOffset) const override
+    {
+        if (offset == -2)
+            offset = cursorPosition();
+        if (offset == characterCount() && offset > 0 && type != QAccessible::CharBoundary &&
+            type != QAccessible::LineBoundary)
+            --offset;
+        return QAccessibleTextInterface::textAtOffset(offset, type, startOffset, endOffset);
+    }
+    int characterCount() const override { return static_cast<int>(box()->text().size()); }
+    QRect characterRect(int offset) const override
+    {
+        const QString all = box()->text();
+        if (offset < 0 || offset >= all.size())
+            return QRect();
+        // The text is centred in the box's contents, between its margins.
+        const QMargins margins = box()->textMargins();
+        const QRect contents = box()->contentsRect().marginsRemoved(margins);
+        const QFontMetrics metrics(box()->font());
+        const int left = contents.left() + (contents.width() - metrics.horizontalAdvance(all)) / 2;
+        const int x = left + metrics.horizontalAdvance(all.left(offset));
+        const int y = contents.top() + (contents.height() - metrics.height()) / 2;
+        const QRect r(x, y, metrics.horizontalAdvance(all.at(offset)), metrics.height());
+        return QRect(box()->mapToGlobal(r.topLeft()), r.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        const QPoint at = box()->mapFromGlobal(point);
+        if (!box()->rect().contains(at))
+            return -1;
+        return box()->cursorPositionAt(at);
+    }
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        box()->setCursorPosition(endIndex);
+        box()->setCursorPosition(startIndex);
+    }
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return QString();
+    }
+
+    // Editable text: a write of the text, as from the program.
+    void deleteText(int startOffset, int endOffset) override
+    {
+        box()->setText(box()->text().remove(startOffset, endOffset - startOffset));
+    }
+    void insertText(int offset, const QString& text) override
+    {
+        box()->setText(box()->text().insert(offset, text));
+    }
+    void replaceText(int startOffset, int endOffset, const QString& text) override
+    {
+        box()->setText(box()->text().replace(startOffset, endOffset - startOffset, text));
+    }
+
+  private:
+    TempoBox* box() const { return static_cast<TempoBox*>(object()); }
+};
+
 class AnnouncerAccessible : public QAccessibleWidget {
   public:
     explicit AnnouncerAccessible(Announcer* announcer)
@@ -182,6 +333,8 @@ QAccessibleInterface* AccessibleFor(const QString&, QObject* object)
         return new QAccessibleWidget(form, QAccessible::Window);
     if (auto* slider = qobject_cast<TipSlider*>(object))
         return new SliderAccessible(slider);
+    if (auto* box = qobject_cast<TempoBox*>(object))
+        return new TempoBoxAccessible(box);
     if (auto* announcer = dynamic_cast<Announcer*>(object))
         return new AnnouncerAccessible(announcer);
     auto* label = qobject_cast<QLabel*>(object);

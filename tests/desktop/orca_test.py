@@ -24,11 +24,6 @@ from desktop import xdotool
 BINARY = None
 
 
-def orca_version():
-    """Orca's major version, such as 43."""
-    out = subprocess.run(["orca", "--version"], capture_output=True, text=True).stdout
-    return int(re.search(r"(\d+)\.\d+", out).group(1))
-
 # Orca as /usr/bin/orca starts it, with three changes. It refuses to start
 # while any other Orca of the same user runs, even in another session, which
 # would make this test fail beside a parallel run or a user's own screen
@@ -263,14 +258,11 @@ class OrcaTest(unittest.TestCase):
         heard["Return"] = self.settled("key", "Return", until=["Result copied"])
         self.assertEqual(self.count("Result copied", heard["Return"]), 1, heard["Return"])
 
-        # Space on Reset hands the focus back to the box: the tempo is heard
-        # whole, if at all. Orca 43, back from the menu to a box whose caret
-        # is at the end of its text, at times says the text without its last
-        # character ("12."), which the box's text interface does not give
-        # it: that step is checked from Orca 48 on.
+        # Back from the menu, and after Space on Reset hands the focus back to
+        # the box, the tempo is heard whole, if at all (Orca 43 said "12.").
         self.settled("key", "shift+Tab", until=["Reset"])
         heard["Space"] = self.settled("key", "space", until=["Reset not checked"])
-        for step in ("Return", "Space") if orca_version() >= 48 else ("Space",):
+        for step in ("Return", "Space"):
             tempo = [w for w in self.said_words(heard[step]) if w and w[0].isdigit()]
             self.assertTrue(all(w[0] == "120" for w in tempo), (step, heard[step]))
         self.report(heard)
