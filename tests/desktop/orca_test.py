@@ -221,7 +221,9 @@ class OrcaTest(unittest.TestCase):
 
     def test_speech_keeps_up_with_the_screen(self):
         heard = {}
-        self.speech.wait("BPM", what="Orca to present the tempo box")
+        # The window, not the box: Orca 48 at times presents only the frame
+        # at start, and the box has the keys all the same.
+        self.speech.wait("Ravolt", what="Orca to present the window")
         self.wait_until_orca_hears_keys()
         heard["120"] = self.settled("type", "--delay", "30", "120",
                                     until=["4th notes: 2, 8th notes: 4"])
