@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMargins>
 #include <QStringList>
 
 #include "form1.h"
@@ -48,7 +49,7 @@ class SliderAccessible : public QAccessibleWidget, public QAccessibleValueInterf
 };
 
 // The result label as text, so that a reader can go through it line by line
-// instead of hearing its eight lines as one. Its name stays the whole text.
+// instead of hearing its eight lines as one. Its name is the whole text.
 // Geometry follows how QLabel lays out plain text: lines of the label's font
 // centred as a block in its contents.
 class ResultAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
@@ -61,16 +62,21 @@ class ResultAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
             return static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
+    // Empty, the label takes no room on screen: it is reported hidden, and
+    // named for what it would show, so that nothing a reader finds is
+    // nameless.
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name && label()->accessibleName().isEmpty())
-            return label()->text();
+            return label()->text().isEmpty() ? QStringLiteral("No result") : label()->text();
         return QAccessibleWidget::text(t);
     }
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
         s.readOnly = true;
+        if (label()->text().isEmpty())
+            s.invisible = true;
         return s;
     }
 
@@ -150,16 +156,169 @@ class ResultAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
     }
 };
 
+// The tempo box as Qt presents a line edit, but for its text attributes:
+// Qt's gives every offset an empty run of its own, from which Orca 43
+// builds the box's line one character short ("12" for 120) when the box is
+// presented anew, as after its menu. Here the whole text is one run.
+class TempoBoxAccessible : public QAccessibleWidget,
+                           public QAccessibleTextInterface,
+                           public QAccessibleEditableTextInterface {
+  public:
+    explicit TempoBoxAccessible(TempoBox* box) : QAccessibleWidget(box, QAccessible::EditableText)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? box()->text() : QAccessibleWidget::text(t);
+    }
+    void setText(QAccessible::Text t, const QString& text) override
+    {
+        if (t == QAccessible::Value)
+            box()->setText(text);
+        else
+            QAccessibleWidget::setText(t, text);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (box()->isReadOnly())
+            s.readOnly = true;
+        else
+            s.editable = true;
+        s.selectableText = true;
+        return s;
+    }
+
+    // Text.
+    void selection(int index, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (index == 0 && box()->hasSelectedText()) {
+            *startOffset = box()->selectionStart();
+            *endOffset = box()->selectionEnd();
+        }
+    }
+    int selectionCount() const override { return box()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        box()->setSelection(startOffset, endOffset - startOffset);
+    }
+    void removeSelection(int index) override
+    {
+        if (index == 0)
+            box()->deselect();
+    }
+    void setSelection(int index, int startOffset, int endOffset) override
+    {
+        if (index == 0)
+            box()->setSelection(startOffset, endOffset - startOffset);
+    }
+    int cursorPosition() const override { return box()->cursorPosition(); }
+    void setCursorPosition(int position) override { box()->setCursorPosition(position); }
+    QString text(int startOffset, int endOffset) const override
+    {
+        return box()->text().mid(startOffset, endOffset - startOffset);
+    }
+    // -2 is the caret, as Qt's own line edit takes it.
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                             int* endOffset) const override
+    {
+        return QAccessibleTextInterface::textBeforeOffset(offset == -2 ? cursorPosition() : offset,
+                                                          type, startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                            int* endOffset) const override
+    {
+        return QAccessibleTextInterface::textAfterOffset(offset == -2 ? cursorPosition() : offset,
+                                                         type, startOffset, endOffset);
+    }
+    // At the end of the text, the word or sentence is the one that ends
+    // there: Qt 6.4 looks past the end for it and the program dies.
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                         int* endOffset) const override
+    {
+        if (offset == -2)
+            offset = cursorPosition();
+        if (offset == characterCount() && offset > 0 && type != QAccessible::CharBoundary &&
+            type != QAccessible::LineBoundary)
+            --offset;
+        return QAccessibleTextInterface::textAtOffset(offset, type, startOffset, endOffset);
+    }
+    int characterCount() const override { return static_cast<int>(box()->text().size()); }
+    QRect characterRect(int offset) const override
+    {
+        const QString all = box()->text();
+        if (offset < 0 || offset >= all.size())
+            return QRect();
+        // The text is centred in the box's contents, between its margins.
+        const QMargins margins = box()->textMargins();
+        const QRect contents = box()->contentsRect().marginsRemoved(margins);
+        const QFontMetrics metrics(box()->font());
+        const int left = contents.left() + (contents.width() - metrics.horizontalAdvance(all)) / 2;
+        const int x = left + metrics.horizontalAdvance(all.left(offset));
+        const int y = contents.top() + (contents.height() - metrics.height()) / 2;
+        const QRect r(x, y, metrics.horizontalAdvance(all.at(offset)), metrics.height());
+        return QRect(box()->mapToGlobal(r.topLeft()), r.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        const QPoint at = box()->mapFromGlobal(point);
+        if (!box()->rect().contains(at))
+            return -1;
+        return box()->cursorPositionAt(at);
+    }
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        box()->setCursorPosition(endIndex);
+        box()->setCursorPosition(startIndex);
+    }
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return QString();
+    }
+
+    // Editable text: a write of the text, as from the program.
+    void deleteText(int startOffset, int endOffset) override
+    {
+        box()->setText(box()->text().remove(startOffset, endOffset - startOffset));
+    }
+    void insertText(int offset, const QString& text) override
+    {
+        box()->setText(box()->text().insert(offset, text));
+    }
+    void replaceText(int startOffset, int endOffset, const QString& text) override
+    {
+        box()->setText(box()->text().replace(startOffset, endOffset - startOffset, text));
+    }
+
+  private:
+    TempoBox* box() const { return static_cast<TempoBox*>(object()); }
+};
+
 class AnnouncerAccessible : public QAccessibleWidget {
   public:
     explicit AnnouncerAccessible(Announcer* announcer)
         : QAccessibleWidget(announcer, QAccessible::Notification)
     {
     }
+    // Until the first announcement, what the object is for.
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name ? static_cast<Announcer*>(object())->message()
-                                      : QAccessibleWidget::text(t);
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        const QString message = static_cast<Announcer*>(object())->message();
+        return message.isEmpty() ? QStringLiteral("Announcements") : message;
     }
 };
 
@@ -174,6 +333,8 @@ QAccessibleInterface* AccessibleFor(const QString&, QObject* object)
         return new QAccessibleWidget(form, QAccessible::Window);
     if (auto* slider = qobject_cast<TipSlider*>(object))
         return new SliderAccessible(slider);
+    if (auto* box = qobject_cast<TempoBox*>(object))
+        return new TempoBoxAccessible(box);
     if (auto* announcer = dynamic_cast<Announcer*>(object))
         return new AnnouncerAccessible(announcer);
     auto* label = qobject_cast<QLabel*>(object);
@@ -208,13 +369,22 @@ Announcer::Announcer(Form1& form)
     setParent(&form);
     setObjectName(QStringLiteral("announcer"));
     hide();
-    connect(&form, &Form1::recomputed, this, &Announcer::onRecomputed);
-    connect(form.Check1, &QCheckBox::toggled, this, &Announcer::onRecomputed);
+    m_quiet.setSingleShot(true);
+    m_quiet.setInterval(kQuietMs);
+    connect(&m_quiet, &QTimer::timeout, this, &Announcer::announce);
+    connect(&form, &Form1::recomputed, this, &Announcer::onChanged);
+    connect(form.Check1, &QCheckBox::toggled, this, &Announcer::onChanged);
+    connect(&form, &Form1::rateHeld, this, &Announcer::onRateHeld);
+    connect(&form, &Form1::resultCopied, this, &Announcer::onResultCopied);
 }
 
-// An edit with Reset checked recomputes twice, and a drag many times per
-// event: what is said is what the window shows once the event is handled.
-void Announcer::onRecomputed()
+// What is said is what the window shows once it has been still for a
+// moment. A reader is busy with each key for a while after it, and speaks an
+// announcement only when it gets to it: one sent between two quick keys
+// came after the second, naming a figure gone from the screen, and every
+// key of a burst had its own. An edit with Reset checked recomputes twice,
+// and a drag many times per event, which the wait takes together too.
+void Announcer::onChanged()
 {
     // With no assistive technology listening there is no one to tell: the
     // texts are only kept (two shared copies), so that what is said once a
@@ -223,31 +393,48 @@ void Announcer::onRecomputed()
         m_reset = m_form.Check1->isChecked();
         m_rate = m_form.Label4->text();
         m_result = m_form.Label1->text();
+        m_rateHeld = m_copied = false;
         return;
     }
-    if (m_pending)
-        return;
-    m_pending = true;
-    QMetaObject::invokeMethod(
-        this, [this] { announce(); }, Qt::QueuedConnection);
+    m_quiet.start();
+}
+
+// A Page key at either end changes nothing, and silence would leave the
+// user unsure whether the key was heard.
+void Announcer::onRateHeld()
+{
+    m_rateHeld = true;
+    onChanged();
+}
+
+void Announcer::onResultCopied()
+{
+    m_copied = true;
+    onChanged();
 }
 
 void Announcer::announce()
 {
-    m_pending = false;
     const bool reset = m_form.Check1->isChecked();
     const QString rate = m_form.Label4->text();
     const QString result = m_form.Label1->text();
     QStringList said;
+    if (m_copied)
+        said << QStringLiteral("Result copied");
     if (reset != m_reset)
         said << (reset ? QStringLiteral("Reset checked") : QStringLiteral("Reset not checked"));
-    if (rate != m_rate)
+    if (m_rateHeld) {
+        const bool top = m_form.Slider1->value() == m_form.Slider1->maximum();
+        said << rate + (top ? QStringLiteral(", the highest") : QStringLiteral(", the lowest"));
+    } else if (rate != m_rate) {
         said << rate;
-    if (result != m_result && !result.isEmpty())
-        said << FirstRows(result);
+    }
+    if (result != m_result)
+        said << (result.isEmpty() ? QStringLiteral("Result cleared") : FirstRows(result));
     m_reset = reset;
     m_rate = rate;
     m_result = result;
+    m_rateHeld = m_copied = false;
     if (said.isEmpty())
         return;
     m_message = said.join(QStringLiteral(". "));

@@ -7,10 +7,12 @@
 //    leaves the tempo box and readers ignore changes of a label's name; it
 //    also says what a toggle of Reset did, which a reader hears from the
 //    check box itself only if it gets there before the focus is back in the
-//    box (Orca 48 does not).
+//    box (Orca 48 does not), that a Page key met the end of the range, and
+//    that the result was copied.
 #pragma once
 
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 class Form1;
@@ -20,24 +22,32 @@ namespace ravolt::accessibility {
 // Once per application, before any window exists.
 void InstallFactory();
 
-// Announces, after each change of the window, a new state of Reset, a new
-// rate and the first rows of a new result; an edit that leaves them as they
-// were says nothing.
+// Announces, once the window has been still for a moment after a change, a
+// new state of Reset, a new rate, the first rows of a new result or that the
+// result was cleared; an edit that leaves them as they were says nothing.
 void AnnounceChanges(Form1& form);
 
 // The object a screen reader hears the announcements from: role
 // notification, its name the last announcement. It never appears on
 // screen. Each announcement is an announcement event where Qt has them
 // (6.8), which a reader speaks as it is; before, the notification is
-// reported as being shown.
+// reported as being shown, and the reader reads its name when it gets to
+// the event.
 class Announcer : public QWidget {
   public:
     explicit Announcer(Form1& form);
 
     QString message() const { return m_message; }
+    // A change is waiting for the window to be still.
+    bool isWaiting() const { return m_quiet.isActive(); }
+
+    // How long the window stays unchanged before its state is announced.
+    static constexpr int kQuietMs = 250;
 
   private:
-    void onRecomputed();
+    void onChanged();
+    void onRateHeld();
+    void onResultCopied();
     void announce();
 
     Form1& m_form;
@@ -45,7 +55,9 @@ class Announcer : public QWidget {
     QString m_rate;
     QString m_result;
     QString m_message;
-    bool m_pending = false;
+    bool m_rateHeld = false; // a Page key met the end of the range
+    bool m_copied = false;
+    QTimer m_quiet;
 };
 
 } // namespace ravolt::accessibility

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -9,6 +10,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
+
+#include <utility>
 
 #include "accessibility.h"
 #include "fixed_size_window.h"
@@ -167,6 +170,9 @@ void Form1::paintEvent(QPaintEvent*)
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == txt_BPM && event->type() == QEvent::ContextMenu)
+        m_menuFromKeyboard =
+            static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
     if (watched == txt_BPM && event->type() == QEvent::FocusIn) {
         // Coming back to the window, or out of a popup, restores the focus
         // the user left; it is not a new arrival in the box.
@@ -284,11 +290,16 @@ void Form1::Label1_ContextMenu(const QPoint& at)
     if (!m_resultMenu) {
         m_resultMenu = new QMenu(this);
         m_resultMenu->setObjectName(QStringLiteral("resultMenu"));
+        m_resultMenu->setAccessibleName(QStringLiteral("Result"));
         m_copyResult = m_resultMenu->addAction(QStringLiteral("Copy"));
         connect(m_copyResult, &QAction::triggered, this, &Form1::copyResult);
     }
     m_copyResult->setEnabled(!Label1->text().isEmpty());
     m_resultMenu->popup(Label1->mapToGlobal(at));
+    // Its one entry is what the menu is for; a reader that clicked for the
+    // user (the label never has the focus) hears it at once.
+    if (m_copyResult->isEnabled())
+        m_resultMenu->setActiveAction(m_copyResult);
 }
 
 // The tempo box's own menu, with the result's copy below its entries; like
@@ -297,20 +308,40 @@ void Form1::txt_BPM_ContextMenu(const QPoint& at)
 {
     QMenu* menu = txt_BPM->createStandardContextMenu();
     menu->setObjectName(QStringLiteral("tempoMenu"));
+    // Named for its control, so that a reader says whose menu it is.
+    menu->setAccessibleName(QStringLiteral("BPM"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addSeparator();
     QAction* copy = menu->addAction(QStringLiteral("Copy result"));
     copy->setEnabled(!Label1->text().isEmpty());
     connect(copy, &QAction::triggered, this, &Form1::copyResult);
     menu->popup(txt_BPM->mapToGlobal(at));
+    // Opened from the keyboard, a menu with nothing highlighted is one that
+    // a screen reader never mentions: the first entry it can take is
+    // highlighted, as a menu bar's menu does.
+    if (std::exchange(m_menuFromKeyboard, false)) {
+        for (QAction* action : menu->actions()) {
+            if (action->isEnabled() && !action->isSeparator()) {
+                menu->setActiveAction(action);
+                break;
+            }
+        }
+    }
 }
 
-void Form1::copyResult() { QGuiApplication::clipboard()->setText(Label1->text()); }
+void Form1::copyResult()
+{
+    QGuiApplication::clipboard()->setText(Label1->text());
+    emit resultCopied();
+}
 
 // A write of the slider's value by the program: Change and Ravolt follow,
 // and the focus and the selection stay in the box.
 void Form1::txt_BPM_PageKey(bool up)
 {
+    const int before = Slider1->value();
     Slider1->triggerAction(up ? QAbstractSlider::SliderSingleStepAdd
                               : QAbstractSlider::SliderSingleStepSub);
+    if (Slider1->value() == before)
+        emit rateHeld();
 }

@@ -47,6 +47,11 @@ class Form1 : public QWidget {
   signals:
     // After every recompute, for whoever watches the window work.
     void recomputed();
+    // A Page key in the tempo box left the rate where it was, at an end of
+    // its range.
+    void rateHeld();
+    // The result went to the clipboard.
+    void resultCopied();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -76,4 +81,5 @@ class Form1 : public QWidget {
     ravolt::NumberFormat m_format;
     QMenu* m_resultMenu = nullptr; // made on the first right click
     QAction* m_copyResult = nullptr;
+    bool m_menuFromKeyboard = false; // the tempo box's menu on its way
 };

@@ -33,8 +33,8 @@ class Window:
         self.slider = find(pyatspi.ROLE_SLIDER, "Rate")
         self.reset = find(pyatspi.ROLE_CHECK_BOX, "Reset")
         self.rate = find(pyatspi.ROLE_LABEL, prefix="Rate: ")
-        # The result label is empty until a tempo is typed.
-        self.result = [o for o in objects if o.getRole() == pyatspi.ROLE_LABEL and o.name == ""][0]
+        # The result label is empty until a tempo is typed, and hidden.
+        self.result = find(pyatspi.ROLE_LABEL, "No result")
 
 
 class Events:
@@ -118,6 +118,10 @@ class AtspiTest(unittest.TestCase):
         self.assertAlmostEqual(value.minimumIncrement, 0.1)
         self.assertEqual(self.w.rate.name, "Rate: 1x")
         self.assertIn(pyatspi.STATE_CHECKED, desktop.states(self.w.reset))
+        # Nothing a reader can reach is nameless; the empty result is hidden.
+        self.assertEqual([(o.getRole(), o.name) for o in desktop.descendants(self.w.frame)
+                          if not o.name], [])
+        self.assertNotIn(pyatspi.STATE_SHOWING, desktop.states(self.w.result))
 
     def test_result_reads_line_by_line(self):
         self.type_tempo("120")

@@ -1,5 +1,7 @@
 """What Orca says while a user types a tempo, presses Tab and Page Up,
-toggles Reset, and asks where they are and what the window is called: read
+toggles Reset, and asks where they are and what the window is called; and
+that what it says keeps up with the screen through bursts of keys, menus
+and the ends of the rate's range: read
 from Orca's debug log, where every utterance is a "SPEECH OUTPUT" line
 whether or not a speech server is there to voice it. Orca's punctuation
 differs from one version to the next ("Ravolt frame." or "Ravolt frame"), so
@@ -20,6 +22,7 @@ import desktop
 from desktop import xdotool
 
 BINARY = None
+
 
 # Orca as /usr/bin/orca starts it, with three changes. It refuses to start
 # while any other Orca of the same user runs, even in another session, which
@@ -144,6 +147,22 @@ class OrcaTest(unittest.TestCase):
             end = self.speech.wait(pattern, after=end)
         return self.said(mark, end + 1), end
 
+    def settled(self, *command, until):
+        """As respond, and then whatever else Orca says of the step once it
+        has handled every event: a late utterance is the fault looked for."""
+        desktop.wait_for(self.speech.caught_up, "Orca to handle the last step's events")
+        mark = end = len(self.speech.lines())
+        xdotool(*command)
+        for pattern in until:
+            end = self.speech.wait(pattern, after=end)
+        desktop.wait_for(self.speech.caught_up, "Orca to handle the step's events")
+        return self.said(mark)
+
+    def count(self, phrase, lines):
+        """How many utterances hold the words of phrase."""
+        wanted = " %s " % " ".join(words(phrase))
+        return sum(wanted in " %s " % " ".join(w) for w in self.said_words(lines))
+
     def said_words(self, lines):
         return [words(line) for line in lines]
 
@@ -194,8 +213,61 @@ class OrcaTest(unittest.TestCase):
         self.assertSaid("120 selected", heard["where am I"])
         self.assertNotIn("slider", " ".join(heard["where am I"]))
 
+        self.report(heard)
+
+    def report(self, heard):
         for step, lines in heard.items():
             print("%s: %s" % (step, " | ".join(lines)), file=sys.stderr)
+
+    def test_speech_keeps_up_with_the_screen(self):
+        heard = {}
+        # The window, not the box: Orca 48 at times presents only the frame
+        # at start, and the box has the keys all the same.
+        self.speech.wait("Ravolt", what="Orca to present the window")
+        self.wait_until_orca_hears_keys()
+        heard["120"] = self.settled("type", "--delay", "30", "120",
+                                    until=["4th notes: 2, 8th notes: 4"])
+        # One result, the last: none for 1 or 12.
+        self.assertEqual(self.count("notes", heard["120"]), 1, heard["120"])
+
+        # BackSpace faster than Orca handles the events of each: the result
+        # for 1 or 12, gone from the screen, is never read out, and the
+        # clearing is said once.
+        heard["BackSpace x3"] = self.settled("key", "--delay", "50", "BackSpace", "BackSpace",
+                                             "BackSpace", until=["Result cleared"])
+        self.assertEqual(self.count("notes", heard["BackSpace x3"]), 0, heard["BackSpace x3"])
+        self.assertEqual(self.count("Result cleared", heard["BackSpace x3"]), 1)
+
+        self.settled("type", "--delay", "30", "120", until=["4th notes: 2, 8th notes: 4"])
+        # A burst of Page keys ends with the rate it left, said once.
+        heard["Page burst"] = self.settled("key", "--delay", "40", "Page_Up", "Page_Up", "Page_Up",
+                                           "Page_Down", until=["Rate: 1.2x"])
+        self.assertEqual(self.count("Rate", heard["Page burst"]), 1, heard["Page burst"])
+        self.assertSaid("Rate: 1.2x. 4th notes: 2.4, 8th notes: 4.8", heard["Page burst"])
+
+        # Eight steps up reach 2x; one more keeps it there, and says so.
+        self.settled("key", "--delay", "30", *["Page_Up"] * 8, until=["Rate: 2x"])
+        heard["Page Up at 2x"] = self.settled("key", "Page_Up", until=["Rate: 2x"])
+        self.assertSaid("Rate: 2x, the highest", heard["Page Up at 2x"])
+
+        # The tempo box's menu from the keyboard: its first entry, Undo (the
+        # tempo was typed), is highlighted and heard.
+        for name, keys in [("Shift+F10", "shift+76"), ("Menu", "Menu")]:
+            heard[name] = self.settled("key", keys, until=["Undo"])
+            self.settled("key", "Escape", until=["escape"])
+        heard["Up"] = self.settled("key", "Menu", until=["Undo"])
+        heard["Up"] = self.settled("key", "Up", until=["Copy result"])
+        heard["Return"] = self.settled("key", "Return", until=["Result copied"])
+        self.assertEqual(self.count("Result copied", heard["Return"]), 1, heard["Return"])
+
+        # Back from the menu, and after Space on Reset hands the focus back to
+        # the box, the tempo is heard whole, if at all (Orca 43 said "12.").
+        self.settled("key", "shift+Tab", until=["Reset"])
+        heard["Space"] = self.settled("key", "space", until=["Reset not checked"])
+        for step in ("Return", "Space"):
+            tempo = [w for w in self.said_words(heard[step]) if w and w[0].isdigit()]
+            self.assertTrue(all(w[0] == "120" for w in tempo), (step, heard[step]))
+        self.report(heard)
 
 
 if __name__ == "__main__":

@@ -4,8 +4,13 @@
 #include <QAccessible>
 #include <QTest>
 
+#include <QClipboard>
+#include <QMenu>
+#include <QScopeGuard>
+
 #include <algorithm>
 
+#include "accessibility.h"
 #include "window_test_support.h"
 
 class AccessibilityEventsTest : public QObject {
@@ -18,6 +23,8 @@ class AccessibilityEventsTest : public QObject {
     void focusLastLandsOnTheTempoBox();
     void changesAreAnnounced_data();
     void changesAreAnnounced();
+    void keyboardMenuHighlightsItsFirstEntry_data();
+    void keyboardMenuHighlightsItsFirstEntry();
 };
 
 namespace {
@@ -26,9 +33,12 @@ struct Recorded {
     QAccessible::Event type;
     QObject* object;
     QString said; // an announcement's, or a notification's name when shown
+    QString rateShown; // Label4 and Label1 when it was said
+    QString resultShown;
 };
 
 QList<Recorded> g_events;
+const Form1* g_form = nullptr; // the window under test
 QAccessible::UpdateHandler g_previousHandler = nullptr;
 
 void Record(QAccessibleEvent* event)
@@ -48,7 +58,32 @@ void Record(QAccessibleEvent* event)
         if (iface && iface->role() == QAccessible::Notification)
             said = iface->text(QAccessible::Name);
     }
-    g_events.append({event->type(), event->object(), said});
+    Recorded recorded{event->type(), event->object(), said, {}, {}};
+    if (!said.isNull() && g_form) {
+        recorded.rateShown = g_form->Label4->text();
+        recorded.resultShown = g_form->Label1->text();
+    }
+    g_events.append(recorded);
+}
+
+// What is said of the rate and the result is what the window showed when it
+// was said.
+QString SaidOtherThanShown()
+{
+    for (const Recorded& e : g_events) {
+        if (e.said.isNull())
+            continue;
+        const QString firstRows = e.resultShown.split(u'\n').mid(1, 2).join(QStringLiteral(", "));
+        const bool rateWrong = e.said.contains(QStringLiteral("Rate: ")) && !e.said.contains(e.rateShown);
+        const bool resultWrong =
+            (e.said.contains(QStringLiteral("notes:")) &&
+             (firstRows.isEmpty() || !e.said.contains(firstRows))) ||
+            (e.said.contains(QStringLiteral("Result cleared")) && !e.resultShown.isEmpty());
+        if (rateWrong || resultWrong)
+            return e.said + QStringLiteral(" | shown: ") + e.rateShown + QStringLiteral(" | ") +
+                   e.resultShown;
+    }
+    return QString();
 }
 
 QList<QObject*> FocusTargets()
@@ -71,11 +106,20 @@ QStringList Announcements()
     return said;
 }
 
-// Lets queued work (the window's announcements) run.
+// Lets queued work run, as between two keys.
 void Settle()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
+}
+
+// Until the window has been still long enough for its announcement.
+bool SettleAnnouncements(const Form1& form)
+{
+    Settle();
+    auto* announcer = dynamic_cast<ravolt::accessibility::Announcer*>(
+        form.findChild<QWidget*>(QStringLiteral("announcer")));
+    return announcer && QTest::qWaitFor([announcer] { return !announcer->isWaiting(); }, 5000);
 }
 
 enum class Act {
@@ -94,7 +138,21 @@ enum class Act {
     ClearTempo,
     PageUp,
     PageDown,
+    Type120KeyByKey, // the event loop runs between the keys, as it does for a user
+    BackspaceToEmpty,
+    PageBurst, // Page Up three times, then Page Down
+    ToTop,
+    ToBottom,
+    CopyFromMenu, // Shift+F10, then the last entry
 };
+
+void KeyByKey(QWidget* to, const QList<Qt::Key>& keys)
+{
+    for (const Qt::Key key : keys) {
+        QTest::keyClick(to, key);
+        Settle();
+    }
+}
 
 // Moves the thumb down to position 8 and lets go.
 void DragTo8(TipSlider* slider)
@@ -158,6 +216,30 @@ void Do(Form1& form, Act act)
     case Act::PageDown:
         QTest::keyClick(form.txt_BPM, Qt::Key_PageDown);
         break;
+    case Act::Type120KeyByKey:
+        KeyByKey(form.txt_BPM, {Qt::Key_1, Qt::Key_2, Qt::Key_0});
+        break;
+    case Act::BackspaceToEmpty:
+        form.txt_BPM->end(false);
+        KeyByKey(form.txt_BPM, {Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace});
+        break;
+    case Act::PageBurst:
+        KeyByKey(form.txt_BPM, {Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_PageDown});
+        break;
+    case Act::ToTop:
+        form.Slider1->setValue(form.Slider1->maximum());
+        break;
+    case Act::ToBottom:
+        form.Slider1->setValue(form.Slider1->minimum());
+        break;
+    case Act::CopyFromMenu: {
+        QTest::keyClick(form.txt_BPM, Qt::Key_F10, Qt::ShiftModifier);
+        QWidget* menu = QApplication::activePopupWidget();
+        QVERIFY(menu);
+        QTest::keyClick(menu, Qt::Key_Up); // round from the top to the last entry
+        QTest::keyClick(menu, Qt::Key_Return);
+        break;
+    }
     }
 }
 
@@ -226,6 +308,8 @@ void AccessibilityEventsTest::changesAreAnnounced_data()
     QTest::addColumn<QString>("said"); // empty: nothing
     const QString nothing;
     QTest::newRow("typing a tempo") << Act::None << Act::Type120 << "4th notes: 2, 8th notes: 4";
+    QTest::newRow("typing a tempo key by key")
+        << Act::None << Act::Type120KeyByKey << "4th notes: 2, 8th notes: 4";
     QTest::newRow("Page Up") << Act::None << Act::PageUp << "Rate: 1.1x";
     QTest::newRow("Page Down") << Act::None << Act::PageDown << "Rate: 0.9x";
     QTest::newRow("track click") << Act::None << Act::TrackClick << "Rate: 1.5x";
@@ -236,7 +320,13 @@ void AccessibilityEventsTest::changesAreAnnounced_data()
         << Act::TrackClick << Act::Type6 << "Rate: 1x. 4th notes: 0.1, 8th notes: 0.2";
     QTest::newRow("Space on Reset") << Act::ToReset << Act::SpaceOnReset << "Reset not checked";
     QTest::newRow("a Keep") << Act::Type120 << Act::TypeX << nothing;
-    QTest::newRow("clearing the tempo") << Act::Type120 << Act::ClearTempo << nothing;
+    QTest::newRow("clearing the tempo") << Act::Type120 << Act::ClearTempo << "Result cleared";
+    QTest::newRow("BackSpace to empty") << Act::Type120 << Act::BackspaceToEmpty << "Result cleared";
+    QTest::newRow("Page burst") << Act::None << Act::PageBurst << "Rate: 1.2x";
+    QTest::newRow("Page Up at 2x") << Act::ToTop << Act::PageUp << "Rate: 2x, the highest";
+    QTest::newRow("Page Down at 0.1x") << Act::ToBottom << Act::PageDown << "Rate: 0.1x, the lowest";
+    QTest::newRow("Page Down from 2x") << Act::ToTop << Act::PageDown << "Rate: 1.9x";
+    QTest::newRow("copy from the menu") << Act::Type120 << Act::CopyFromMenu << "Result copied";
     QTest::newRow("press on the thumb") << Act::None << Act::PressThumb << nothing;
 }
 
@@ -246,18 +336,17 @@ void AccessibilityEventsTest::changesAreAnnounced()
     QFETCH(Act, act);
     QFETCH(QString, said);
     Form1 form;
+    g_form = &form;
+    const auto forget = qScopeGuard([] { g_form = nullptr; });
     QVERIFY(support::ShowAndActivate(form));
     Do(form, setup);
-    Settle();
+    QVERIFY(SettleAnnouncements(form));
     g_events.clear();
 
     Do(form, act);
-    if (said.isEmpty()) {
-        Settle();
-        QCOMPARE(Announcements(), QStringList());
-    } else {
-        QTRY_COMPARE(Announcements(), QStringList{said});
-    }
+    QVERIFY(SettleAnnouncements(form));
+    QCOMPARE(Announcements(), said.isEmpty() ? QStringList() : QStringList{said});
+    QCOMPARE(SaidOtherThanShown(), QString());
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     // Where Qt has announcement events a reader speaks them as they are; a
     // notification shown it would first call a notification.
@@ -273,6 +362,36 @@ void AccessibilityEventsTest::changesAreAnnounced()
     QCOMPARE(notification->role(), QAccessible::Notification);
     if (!said.isEmpty())
         QCOMPARE(notification->text(QAccessible::Name), said);
+}
+
+// Opened from the keyboard, the menu says where it is: its first entry
+// that can be chosen takes the highlight, and a reader hears it focused.
+void AccessibilityEventsTest::keyboardMenuHighlightsItsFirstEntry_data()
+{
+    QTest::addColumn<QString>("tempo");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("empty box") << QString() << "Paste";
+    QTest::newRow("with a tempo") << "120" << "Undo";
+}
+
+void AccessibilityEventsTest::keyboardMenuHighlightsItsFirstEntry()
+{
+    QFETCH(QString, tempo);
+    QFETCH(QString, first);
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QTest::keyClicks(form.txt_BPM, tempo);
+    QGuiApplication::clipboard()->setText(QStringLiteral("96"));
+    Settle();
+    g_events.clear();
+
+    QTest::keyClick(form.txt_BPM, Qt::Key_F10, Qt::ShiftModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    const auto close = qScopeGuard([menu] { menu->close(); });
+    QVERIFY(menu->activeAction());
+    QCOMPARE(menu->activeAction()->text().remove(u'&').section(u'\t', 0, 0), first);
+    QTRY_VERIFY(FocusTargets().contains(menu));
 }
 
 RAVOLT_TEST_MAIN(AccessibilityEventsTest)

@@ -14,6 +14,8 @@ class AccessibilityTest : public QObject {
     void namesAndRoles_data();
     void namesAndRoles();
     void resultIsReadAsText();
+    void tempoBoxText_data();
+    void tempoBoxText();
     void sliderValueIsTheRate();
     void settingTheValueMovesTheSlider();
     void resultReadsLineByLine();
@@ -38,7 +40,9 @@ void AccessibilityTest::namesAndRoles_data()
     QTest::newRow("slider") << "Slider1" << int(QAccessible::Slider) << "Rate";
     QTest::newRow("reset box") << "Check1" << int(QAccessible::CheckBox) << "Reset";
     QTest::newRow("rate label") << "Label4" << int(QAccessible::StaticText) << "Rate: 1x";
-    QTest::newRow("result label, empty") << "Label1" << int(QAccessible::StaticText) << "";
+    QTest::newRow("result label, empty") << "Label1" << int(QAccessible::StaticText) << "No result";
+    QTest::newRow("notification, before it has said anything")
+        << "announcer" << int(QAccessible::Notification) << "Announcements";
 }
 
 void AccessibilityTest::namesAndRoles()
@@ -59,10 +63,59 @@ void AccessibilityTest::resultIsReadAsText()
 {
     Form1 form;
     QVERIFY(support::ShowAndActivate(form));
+    QVERIFY(Accessible(form.Label1)->state().invisible); // empty, it takes no room
     QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
+    QVERIFY(!Accessible(form.Label1)->state().invisible);
     QCOMPARE(Accessible(form.Label1)->text(QAccessible::Name),
              QString::fromLatin1(support::kResultFor120));
     QCOMPARE(Accessible(form.txt_BPM)->text(QAccessible::Value), QStringLiteral("120"));
+}
+
+// The box's text as a reader asks for it: one run of attributes over the
+// whole tempo, and the word at the caret at its end (which Qt 6.4's line
+// edit answered by ending the program).
+void AccessibilityTest::tempoBoxText_data()
+{
+    QTest::addColumn<QString>("tempo");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("boundary");
+    QTest::addColumn<QString>("at");
+    QTest::newRow("word at the end") << "120" << 3 << int(QAccessible::WordBoundary) << "120";
+    QTest::newRow("word at the caret, at the end")
+        << "1.5" << -2 << int(QAccessible::WordBoundary) << "1.5";
+    QTest::newRow("sentence at the end") << "96" << 2 << int(QAccessible::SentenceBoundary) << "96";
+    QTest::newRow("line at the end") << "120" << 3 << int(QAccessible::LineBoundary) << "120";
+    QTest::newRow("character at the end") << "120" << 3 << int(QAccessible::CharBoundary) << "";
+    QTest::newRow("character") << "120" << 2 << int(QAccessible::CharBoundary) << "0";
+}
+
+void AccessibilityTest::tempoBoxText()
+{
+    QFETCH(QString, tempo);
+    QFETCH(int, offset);
+    QFETCH(int, boundary);
+    QFETCH(QString, at);
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QTest::keyClicks(form.txt_BPM, tempo);
+    QAccessibleInterface* box = Accessible(form.txt_BPM);
+    QCOMPARE(box->role(), QAccessible::EditableText);
+    QVERIFY(box->state().editable);
+    QAccessibleTextInterface* text = box->textInterface();
+    QVERIFY(text);
+    QVERIFY(box->editableTextInterface());
+    for (int i = 0; i < text->characterCount(); ++i) {
+        int start = -1;
+        int end = -1;
+        text->attributes(i, &start, &end);
+        QCOMPARE(start, 0);
+        QCOMPARE(end, static_cast<int>(tempo.size()));
+    }
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->textAtOffset(offset, QAccessible::TextBoundaryType(boundary), &start, &end), at);
+    QCOMPARE(text->text(start, end), at);
+    QCOMPARE(text->cursorPosition(), static_cast<int>(tempo.size()));
 }
 
 void AccessibilityTest::sliderValueIsTheRate()
