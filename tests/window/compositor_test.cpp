@@ -165,7 +165,8 @@ void CompositorTest::init() { QVERIFY(EnterAt({400, 300})); }
 // the last one's must be gone from it first.
 void CompositorTest::cleanup()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(Find(Screen(), kTempoBox).isEmpty(), 3000);
+    QTRY_VERIFY2_WITH_TIMEOUT(Find(Screen(), kTempoBox).isEmpty(),
+                              "the last test's window still on the screen", 3000);
 }
 
 void CompositorTest::frameActionsKeepTheSize_data()
@@ -187,7 +188,8 @@ void CompositorTest::frameActionsKeepTheSize()
     Form1 form;
     QVERIFY(support::ShowAndActivate(form));
     QPoint client;
-    QTRY_VERIFY_WITH_TIMEOUT((client = ClientOnScreen(form)) != QPoint(-1, -1), 3000);
+    QTRY_VERIFY2_WITH_TIMEOUT((client = ClientOnScreen(form)) != QPoint(-1, -1),
+                              "the window never seen on the screen", 3000);
     // Qt's own title bar: 30 pixels high, 3 wide at the sides, buttons of
     // 18 pixels from the right, close then maximize.
     const QPoint frame = client - QPoint(3, 30);
@@ -216,9 +218,11 @@ void CompositorTest::frameActionsKeepTheSize()
         // then delivers the pointer to this client.
         QVERIFY(PointAt(&form, button + QPoint(0, 40)));
         QVERIFY(MoveTo(button));
-        QTRY_VERIFY_WITH_TIMEOUT(!form.underMouse(), 3000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!form.underMouse(),
+                                  "the pointer not seen leaving for the title bar", 3000);
         QVERIFY(support::Xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-        QTRY_VERIFY_WITH_TIMEOUT(states.count() > 0, 3000); // the button was hit
+        QTRY_VERIFY2_WITH_TIMEOUT(states.count() > 0, "no state asked for: the button was missed",
+                                  3000);
     } else if (action == QLatin1String("edge")) {
         const QPoint edge = client + QPoint(form.width() + 1, form.height() / 2);
         const QString failure = resizeDrag(edge, edge + QPoint(120, 0));
@@ -249,8 +253,9 @@ void CompositorTest::frameActionsKeepTheSize()
     };
     QTRY_VERIFY2_WITH_TIMEOUT(form.size() == support::kClientSize &&
                                   form.windowHandle()->windowStates() == Qt::WindowNoState,
-                              qPrintable(seen()), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(ClientOnScreen(form) != QPoint(-1, -1), 3000);
+                              qPrintable(seen()), 3000);
+    QTRY_VERIFY2_WITH_TIMEOUT(ClientOnScreen(form) != QPoint(-1, -1),
+                              "the window not seen on the screen at its size", 3000);
     QCOMPARE(form.minimumSize(), form.maximumSize());
     QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
     QCOMPARE(form.Label1->text(), QString::fromLatin1(support::kResultFor120));
@@ -263,7 +268,8 @@ void CompositorTest::tipFollowsTheThumbOnTheScreen()
     Form1 form;
     QVERIFY(support::ShowAndActivate(form));
     QPoint client;
-    QTRY_VERIFY_WITH_TIMEOUT((client = ClientOnScreen(form)) != QPoint(-1, -1), 3000);
+    QTRY_VERIFY2_WITH_TIMEOUT((client = ClientOnScreen(form)) != QPoint(-1, -1),
+                              "the window never seen on the screen", 3000);
     TipSlider* slider = form.Slider1;
     const auto thumbOnScreen = [&] {
         return slider->thumbRect().translated(client + slider->pos());
