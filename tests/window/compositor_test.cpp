@@ -256,7 +256,9 @@ void CompositorTest::frameActionsKeepTheSize()
                               qPrintable(seen()), 3000);
     QTRY_VERIFY2_WITH_TIMEOUT(ClientOnScreen(form) != QPoint(-1, -1),
                               "the window not seen on the screen at its size", 3000);
-    QCOMPARE(form.minimumSize(), form.maximumSize());
+    // The limits come back with the first picture at the size, a moment
+    // after the size itself.
+    QTRY_COMPARE_WITH_TIMEOUT(form.minimumSize(), form.maximumSize(), 3000);
     QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
     QCOMPARE(form.Label1->text(), QString::fromLatin1(support::kResultFor120));
 }
