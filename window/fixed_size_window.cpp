@@ -56,6 +56,12 @@ bool FixedSizeWindow::eventFilter(QObject* watched, QEvent* event)
             QMetaObject::invokeMethod(this, &FixedSizeWindow::restoreFixedSize,
                                       Qt::QueuedConnection);
         }
+        // A resize drag on the frame: weston offers sizes past the limits,
+        // and a newer Qt (6.8) takes them. Queued, so that a configure's
+        // state is known by then.
+        if (event->type() == QEvent::Resize && m_window->size() != m_size && !m_lifted &&
+            !m_restore && !m_backToNormal)
+            QMetaObject::invokeMethod(this, &FixedSizeWindow::undoResize, Qt::QueuedConnection);
     } else if (watched == m_handle && event->type() == QEvent::WindowStateChange &&
                event->spontaneous()) {
         // Spontaneous: the platform reports the state it has applied, as
@@ -103,6 +109,17 @@ void FixedSizeWindow::restoreFixedSize()
     // Limits that did not change resize nothing, and a window back from full
     // screen can be off its size with the limits still on.
     m_window->resize(m_size);
+}
+
+void FixedSizeWindow::undoResize()
+{
+    // A large state has a size of its own, and its way back puts the fixed
+    // size back itself.
+    if (m_lifted || m_restore || m_backToNormal || (m_applied & kLarge) ||
+        (m_handle && (m_handle->windowStates() & kLarge)))
+        return;
+    if (m_window->size() != m_size)
+        m_window->resize(m_size);
 }
 
 void FixedSizeWindow::askForNormalState()

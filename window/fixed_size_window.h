@@ -21,6 +21,9 @@
 // A compositor may answer the normal state with another large one (weston
 // keeps a window maximized when it leaves full screen); that one is asked
 // back from in the same way.
+// A resize drag on the edges is undone as it comes: the limits alone do not
+// hold the window, as a newer Qt (6.8) takes the compositor's size whatever
+// they say.
 // Full screen needs no lifting: a smaller surface is allowed there, and it
 // is asked back to the normal state so the title bar returns. Its size is
 // put back after it as after a maximize: a newer Qt (6.11) takes the full
@@ -51,6 +54,7 @@ class FixedSizeWindow : public QObject {
     void onStateApplied();
     void askForNormalState();
     void restoreFixedSize();
+    void undoResize();
 
     QWidget* m_window;
     QWindow* m_handle = nullptr;

@@ -2,6 +2,7 @@
 // runs this under a private weston whose output is a window on Xvfb, so the
 // screen is read back with ImageMagick's import and the input is real
 // (xdotool, through weston's X11 seat).
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -86,6 +87,55 @@ bool PointAt(QWidget* widget, QPoint at)
         3000);
 }
 
+// Runs xdotool's steps while this client goes on answering weston, as the
+// steps of a gesture are paced to come one after the other: the frame's
+// answer to a press (a request to resize) counts only while the button is
+// held, so the client must not sit blocked until xdotool ends.
+bool Gesture(const QStringList& steps)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), steps);
+    return QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 5000) &&
+           xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+}
+
+// A drag as a hand makes it: a press held for a moment, moves spread over a
+// few hundred milliseconds, and the release.
+constexpr int kSteps = 6;
+bool Drag(QPoint from, QPoint to)
+{
+    QStringList steps{QStringLiteral("mousemove"), QString::number(from.x()),
+                      QString::number(from.y()),   QStringLiteral("mousedown"),
+                      QStringLiteral("1"),         QStringLiteral("sleep"),
+                      QStringLiteral("0.1")};
+    for (int i = 1; i <= kSteps; ++i) {
+        const QPoint at = from + (to - from) * i / kSteps;
+        steps << QStringLiteral("mousemove") << QString::number(at.x()) << QString::number(at.y())
+              << QStringLiteral("sleep") << QStringLiteral("0.05");
+    }
+    steps << QStringLiteral("mouseup") << QStringLiteral("1");
+    return Gesture(steps);
+}
+
+// Counts a window's exposes, which is how its configures show: Qt exposes
+// the window anew after applying each.
+class ExposeCounter : public QObject {
+  public:
+    explicit ExposeCounter(QWindow* window) { window->installEventFilter(this); }
+    int count() const { return m_count; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose)
+            ++m_count;
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    int m_count = 0;
+};
+
 // Where the window's client area is on the screen: the tempo box's fill,
 // found in a picture of the window and on the screen.
 QPoint ClientOnScreen(Form1& form)
@@ -115,7 +165,8 @@ void CompositorTest::init() { QVERIFY(EnterAt({400, 300})); }
 // the last one's must be gone from it first.
 void CompositorTest::cleanup()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(Find(Screen(), kTempoBox).isEmpty(), 3000);
+    QTRY_VERIFY2_WITH_TIMEOUT(Find(Screen(), kTempoBox).isEmpty(),
+                              "the last test's window still on the screen", 3000);
 }
 
 void CompositorTest::frameActionsKeepTheSize_data()
@@ -137,17 +188,29 @@ void CompositorTest::frameActionsKeepTheSize()
     Form1 form;
     QVERIFY(support::ShowAndActivate(form));
     QPoint client;
-    QTRY_VERIFY_WITH_TIMEOUT((client = ClientOnScreen(form)) != QPoint(-1, -1), 3000);
+    QTRY_VERIFY2_WITH_TIMEOUT((client = ClientOnScreen(form)) != QPoint(-1, -1),
+                              "the window never seen on the screen", 3000);
     // Qt's own title bar: 30 pixels high, 3 wide at the sides, buttons of
     // 18 pixels from the right, close then maximize.
     const QPoint frame = client - QPoint(3, 30);
     const int frameWidth = form.width() + 6;
     QSignalSpy states(form.windowHandle(), &QWindow::windowStateChanged);
-    const auto drag = [](QPoint from, QPoint to) {
-        return MoveTo(from) &&
-               support::Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}) &&
-               MoveTo((from + to) / 2) && MoveTo(to) &&
-               support::Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    // A drag on the frame, then the pointer back into the window: weston
+    // sends its events in order, so once the window has seen the pointer,
+    // every configure of the drag has come. Weston configures a window it
+    // resizes as the resize starts, at each move and as it ends, where a
+    // press that starts none brings one or two exposes; Qt may apply two
+    // configures that come close together as one.
+    const auto resizeDrag = [&](QPoint from, QPoint to) {
+        const ExposeCounter configures(form.windowHandle());
+        if (!Drag(from, to))
+            return QStringLiteral("xdotool failed to drag");
+        if (!PointAt(&form, client + QPoint(40, 40)))
+            return QStringLiteral("the pointer was not seen back in the window after the drag");
+        if (configures.count() < kSteps)
+            return QStringLiteral("%1 exposes during the drag: weston resized nothing")
+                .arg(configures.count());
+        return QString();
     };
     if (action == QLatin1String("button")) {
         const QPoint button = frame + QPoint(frameWidth - 8 - 18 - 5 - 9, 15);
@@ -155,15 +218,19 @@ void CompositorTest::frameActionsKeepTheSize()
         // then delivers the pointer to this client.
         QVERIFY(PointAt(&form, button + QPoint(0, 40)));
         QVERIFY(MoveTo(button));
-        QTRY_VERIFY_WITH_TIMEOUT(!form.underMouse(), 3000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!form.underMouse(),
+                                  "the pointer not seen leaving for the title bar", 3000);
         QVERIFY(support::Xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-        QTRY_VERIFY_WITH_TIMEOUT(states.count() > 0, 3000); // the button was hit
+        QTRY_VERIFY2_WITH_TIMEOUT(states.count() > 0, "no state asked for: the button was missed",
+                                  3000);
     } else if (action == QLatin1String("edge")) {
         const QPoint edge = client + QPoint(form.width() + 1, form.height() / 2);
-        QVERIFY(drag(edge, edge + QPoint(120, 0)));
+        const QString failure = resizeDrag(edge, edge + QPoint(120, 0));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     } else if (action == QLatin1String("corner")) {
         const QPoint corner = client + QPoint(form.width() + 1, form.height() + 1);
-        QVERIFY(drag(corner, corner + QPoint(100, 80)));
+        const QString failure = resizeDrag(corner, corner + QPoint(100, 80));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     } else if (action == QLatin1String("states")) {
         form.windowHandle()->setWindowStates(Qt::WindowMaximized);
     } else if (action == QLatin1String("maximized")) {
@@ -187,9 +254,10 @@ void CompositorTest::frameActionsKeepTheSize()
     QTRY_VERIFY2_WITH_TIMEOUT(form.size() == support::kClientSize &&
                                   form.windowHandle()->windowStates() == Qt::WindowNoState,
                               qPrintable(seen()), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(ClientOnScreen(form) != QPoint(-1, -1), 3000);
-    // The limits come back with the first paint at the normal size, which
-    // may follow the size itself.
+    QTRY_VERIFY2_WITH_TIMEOUT(ClientOnScreen(form) != QPoint(-1, -1),
+                              "the window not seen on the screen at its size", 3000);
+    // The limits come back with the first picture at the size, a moment
+    // after the size itself.
     QTRY_COMPARE_WITH_TIMEOUT(form.minimumSize(), form.maximumSize(), 3000);
     QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
     QCOMPARE(form.Label1->text(), QString::fromLatin1(support::kResultFor120));
@@ -202,7 +270,8 @@ void CompositorTest::tipFollowsTheThumbOnTheScreen()
     Form1 form;
     QVERIFY(support::ShowAndActivate(form));
     QPoint client;
-    QTRY_VERIFY_WITH_TIMEOUT((client = ClientOnScreen(form)) != QPoint(-1, -1), 3000);
+    QTRY_VERIFY2_WITH_TIMEOUT((client = ClientOnScreen(form)) != QPoint(-1, -1),
+                              "the window never seen on the screen", 3000);
     TipSlider* slider = form.Slider1;
     const auto thumbOnScreen = [&] {
         return slider->thumbRect().translated(client + slider->pos());
