@@ -8,6 +8,7 @@
 #include "bare_window.h"
 #else
 #include "application.h"
+#include "launch.h"
 #endif
 
 namespace {
@@ -33,7 +34,16 @@ class QuitAfterFirstPaint : public QObject {
 
 int main(int argc, char* argv[])
 {
+#ifdef RAVOLT_BARE_WINDOW
     QApplication app(argc, argv);
+#else
+    // As the program hands itself to Qt, whatever that does on each
+    // window system.
+    ravolt::Launch launch(argv[0]);
+    QApplication app(launch.argc, launch.argv);
+    launch.started();
+    Q_UNUSED(argc);
+#endif
     QuitAfterFirstPaint quit;
 #ifdef RAVOLT_BARE_WINDOW
     BareWindow bare;

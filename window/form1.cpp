@@ -17,6 +17,7 @@
 #include "fixed_size_window.h"
 #include "layout.h"
 #include "reset_box.h"
+#include "result_label.h"
 #include "tip_slider.h"
 #include "window_icon.h"
 
@@ -65,7 +66,7 @@ void Form1::createControls()
     txt_BPM = new TempoBox(this);
     Check1 = new ResetBox(this);
     Slider1 = new TipSlider(this);
-    Label1 = new QLabel(this);
+    Label1 = new ResultLabel(this);
     Label2 = new QLabel(this);
     Label3 = new QLabel(this);
     Label4 = new QLabel(this);
