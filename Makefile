@@ -4,7 +4,7 @@
 
 PRESET_BUILD = cmake --preset $(1) >/dev/null && cmake --build --preset $(1)
 
-.PHONY: run test test-debian bench fuzz package windows format
+.PHONY: run test test-debian bench fuzz package windows test-windows format
 
 # The program alone: neither the tests nor the benchmarks, nor their tools.
 run:
@@ -45,6 +45,10 @@ windows:
 	@scripts/install-deps windows
 	@qt=$$(scripts/build-qt-windows) && RAVOLT_QT_WINDOWS=$$qt cmake --preset windows >/dev/null && \
 	  cmake --build --preset windows --target ravolt_windows_zip
+
+# The Windows build's tests under Wine, on a private X server.
+test-windows:
+	@scripts/test-windows
 
 fuzz:
 	@scripts/install-deps fuzz
