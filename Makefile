@@ -4,7 +4,7 @@
 
 PRESET_BUILD = cmake --preset $(1) >/dev/null && cmake --build --preset $(1)
 
-.PHONY: run test test-debian bench fuzz package format
+.PHONY: run test test-debian bench fuzz package windows test-windows format
 
 # The program alone: neither the tests nor the benchmarks, nor their tools.
 run:
@@ -37,6 +37,18 @@ bench:
 package:
 	@scripts/install-deps package
 	@cmake --preset app >/dev/null && cmake --build --preset app --target package
+
+# ravolt.exe for 64-bit Windows, self-contained, against a static Qt that
+# scripts/build-qt-windows cross-builds once from Debian's source:
+# build/windows/ravolt-<version>-windows-x86_64.zip
+windows:
+	@scripts/install-deps windows
+	@qt=$$(scripts/build-qt-windows) && RAVOLT_QT_WINDOWS=$$qt cmake --preset windows >/dev/null && \
+	  cmake --build --preset windows --target ravolt_windows_zip
+
+# The Windows build's tests under Wine, on a private X server.
+test-windows:
+	@scripts/test-windows
 
 fuzz:
 	@scripts/install-deps fuzz

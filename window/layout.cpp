@@ -18,6 +18,20 @@ namespace {
 QString Face(const QString& designed)
 {
     static const QStringList installed = QFontDatabase::families();
+#ifdef Q_OS_WIN
+    // Windows has "MS Sans Serif" only as a bitmap font, whose size nearest
+    // 11 px is 13 px, too big for the design's boxes: a face counts only if
+    // it scales. Nearest first: its scalable successor, Arial (every Windows
+    // has both), then Liberation Sans (Wine offers the host's fonts).
+    QStringList faces{designed};
+    if (designed == QLatin1String("MS Sans Serif"))
+        faces.append(QStringLiteral("Microsoft Sans Serif"));
+    faces.append({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    for (const QString& face : faces) {
+        if (installed.contains(face) && QFontDatabase::isSmoothlyScalable(face))
+            return face;
+    }
+#endif
     return installed.contains(designed) ? designed : QStringLiteral("Liberation Sans");
 }
 

@@ -1,0 +1,43 @@
+# Cross-compiles for 64-bit Windows with Debian's mingw-w64, the variant with
+# POSIX threads (std::thread and Qt need them). Used for Qt itself
+# (scripts/build-qt-windows) and for the program (the windows preset), so
+# both are built alike.
+#
+# RAVOLT_QT_WINDOWS: the prefix of the Qt built for Windows, when there is one.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(triple x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${triple}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${triple}-g++-posix)
+set(CMAKE_RC_COMPILER ${triple}-windres)
+
+# One self-contained executable: the C and C++ runtimes and the threads
+# library linked in, so that it imports only the system's DLLs.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# Target libraries and headers from the cross toolchain and the Windows Qt
+# only; programs (the host's Qt tools, rsvg-convert) from the host.
+set(CMAKE_FIND_ROOT_PATH /usr/${triple})
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES RAVOLT_QT_WINDOWS)
+if(RAVOLT_QT_WINDOWS)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${RAVOLT_QT_WINDOWS})
+  list(APPEND CMAKE_PREFIX_PATH ${RAVOLT_QT_WINDOWS})
+endif()
+# The host's Qt, whose moc, rcc and uic the Windows Qt and the program are
+# built with: Debian keeps its CMake packages in the multiarch folder.
+file(GLOB host_qt /usr/lib/*/cmake/Qt6HostInfo/Qt6HostInfoConfig.cmake)
+if(host_qt)
+  list(GET host_qt 0 host_qt)
+  cmake_path(GET host_qt PARENT_PATH host_qt)
+  cmake_path(GET host_qt PARENT_PATH QT_HOST_PATH_CMAKE_DIR)
+  set(QT_HOST_PATH /usr)
+endif()
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# What the build makes and then runs (the icon tool, the tests) runs under
+# Wine, in a prefix of the build's own unless WINEPREFIX names one.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run ${CMAKE_BINARY_DIR}/wine)
