@@ -158,6 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         SecondCase{"own_then_point", "1\u066B5.5", std::nullopt},
         SecondCase{"two_points", "1..5", std::nullopt},
         SecondCase{"point_beside_own", "1.\u066B5", std::nullopt},
+        SecondCase{"own_beside_point", "1\u066B.5", std::nullopt},
         SecondCase{"comma", "1,5", std::nullopt},
         SecondCase{"grouped", "1\u066C500", std::nullopt},
         SecondCase{"point_in_exponent", "1e1.5", std::nullopt}),
