@@ -265,11 +265,10 @@ NumberFormat LocaleNumberFormat(std::string_view decimalPoint, std::string_view 
 {
     // Grouping characters that look like a point: with one of them, "1.500"
     // could be a thousand and a half as well as one and a half.
-    constexpr std::array<std::string_view, 6> pointLike{
-        ".", "\u00B7", "\u06D4", "\u2024", "\uFE52", "\uFF0E"};
-    const bool point =
-        !IsAscii(decimalPoint) &&
-        std::find(pointLike.begin(), pointLike.end(), groupSeparator) == pointLike.end();
+    constexpr std::array<std::string_view, 6> pointLike{".",      "\u00B7", "\u06D4",
+                                                        "\u2024", "\uFE52", "\uFF0E"};
+    const bool point = !IsAscii(decimalPoint) && std::find(pointLike.begin(), pointLike.end(),
+                                                           groupSeparator) == pointLike.end();
     return {std::string(decimalPoint), point ? std::string(".") : std::string()};
 }
 

@@ -145,23 +145,22 @@ TEST_P(TextToNumberSecondSeparator, ReadsEitherSeparatorOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Grammar, TextToNumberSecondSeparator,
-    testing::Values(
-        SecondCase{"own_separator", "1\u066B5", 1.5}, SecondCase{"point", "1.5", 1.5},
-        SecondCase{"point_among_persian_digits", "\u06F1.\u06F5", 1.5},
-        SecondCase{"point_among_arabic_digits", "\u0661.\u0665", 1.5},
-        SecondCase{"leading_point", ".5", 0.5}, SecondCase{"trailing_point", "1.", 1.0},
-        SecondCase{"point_then_exponent", "-.5e1", -5.0},
-        SecondCase{"point_then_other_exponent", "\u0662.\u0665E-\u0661", 0.25},
-        SecondCase{"lone_point", ".", std::nullopt},
-        SecondCase{"lone_own_separator", "\u066B", std::nullopt},
-        SecondCase{"point_then_own", "1.5\u066B5", std::nullopt},
-        SecondCase{"own_then_point", "1\u066B5.5", std::nullopt},
-        SecondCase{"two_points", "1..5", std::nullopt},
-        SecondCase{"point_beside_own", "1.\u066B5", std::nullopt},
-        SecondCase{"own_beside_point", "1\u066B.5", std::nullopt},
-        SecondCase{"comma", "1,5", std::nullopt},
-        SecondCase{"grouped", "1\u066C500", std::nullopt},
-        SecondCase{"point_in_exponent", "1e1.5", std::nullopt}),
+    testing::Values(SecondCase{"own_separator", "1\u066B5", 1.5}, SecondCase{"point", "1.5", 1.5},
+                    SecondCase{"point_among_persian_digits", "\u06F1.\u06F5", 1.5},
+                    SecondCase{"point_among_arabic_digits", "\u0661.\u0665", 1.5},
+                    SecondCase{"leading_point", ".5", 0.5}, SecondCase{"trailing_point", "1.", 1.0},
+                    SecondCase{"point_then_exponent", "-.5e1", -5.0},
+                    SecondCase{"point_then_other_exponent", "\u0662.\u0665E-\u0661", 0.25},
+                    SecondCase{"lone_point", ".", std::nullopt},
+                    SecondCase{"lone_own_separator", "\u066B", std::nullopt},
+                    SecondCase{"point_then_own", "1.5\u066B5", std::nullopt},
+                    SecondCase{"own_then_point", "1\u066B5.5", std::nullopt},
+                    SecondCase{"two_points", "1..5", std::nullopt},
+                    SecondCase{"point_beside_own", "1.\u066B5", std::nullopt},
+                    SecondCase{"own_beside_point", "1\u066B.5", std::nullopt},
+                    SecondCase{"comma", "1,5", std::nullopt},
+                    SecondCase{"grouped", "1\u066C500", std::nullopt},
+                    SecondCase{"point_in_exponent", "1e1.5", std::nullopt}),
     [](const testing::TestParamInfo<SecondCase>& info) { return info.param.name; });
 
 // The format a locale's separator and grouping character make, read as a
@@ -182,7 +181,8 @@ class LocaleFormat : public testing::TestWithParam<LocaleCase> {};
 TEST_P(LocaleFormat, ReadsTheSeparatorsAUserTypes)
 {
     const LocaleCase& c = GetParam();
-    const ravolt::NumberFormat format = ravolt::LocaleNumberFormat(c.decimalPoint, c.groupSeparator);
+    const ravolt::NumberFormat format =
+        ravolt::LocaleNumberFormat(c.decimalPoint, c.groupSeparator);
     EXPECT_EQ(format.decimalSeparator, c.decimalPoint);
     EXPECT_EQ(ravolt::TextToNumber(std::string("1") + c.decimalPoint + "5", format), 1.5);
     EXPECT_EQ(ravolt::TextToNumber("1.5", format), c.point);
@@ -202,8 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"arabic_separator", "\u066B", "\u066C", 1.5, std::nullopt},
         // Grouping that would make "1.500" a thousand and a half.
         LocaleCase{"groups_with_point", "\u066B", ".", std::nullopt, std::nullopt},
-        LocaleCase{"groups_with_arabic_full_stop", "\u066B", "\u06D4", std::nullopt,
-                   std::nullopt},
+        LocaleCase{"groups_with_arabic_full_stop", "\u066B", "\u06D4", std::nullopt, std::nullopt},
         LocaleCase{"groups_with_middle_dot", "\u066B", "\u00B7", std::nullopt, std::nullopt},
         LocaleCase{"groups_with_one_dot_leader", "\u066B", "\u2024", std::nullopt, std::nullopt},
         LocaleCase{"groups_with_small_full_stop", "\u066B", "\uFE52", std::nullopt, std::nullopt},

@@ -136,11 +136,11 @@ void LocaleTest::separatorKeysOfTheKeyboard()
     QApplication::sendEvent(form.txt_BPM, &release);
     QTest::keyClicks(form.txt_BPM, QStringLiteral("5"));
     QCOMPARE(form.txt_BPM->text(), shown);
-    QCOMPARE(form.Label1->text(),
-             read ? support::CoreResult(10, QStringLiteral("1%1").arg(m_separator) +
-                                                QStringLiteral("5"),
-                                        m_separator)
-                  : forOne);
+    QCOMPARE(
+        form.Label1->text(),
+        read ? support::CoreResult(10, QStringLiteral("1%1").arg(m_separator) + QStringLiteral("5"),
+                                   m_separator)
+             : forOne);
 }
 
 namespace {
@@ -318,15 +318,15 @@ void LocaleTest::separatorKeysOfTheLayout_data()
     };
     const QStringList period = keys({"10", "60", "14"});
     const QStringList shiftedPeriod =
-        keys({"10"}) + QStringList{QStringLiteral("keydown"), QStringLiteral("50"),
-                                   QStringLiteral("key"),     QStringLiteral("60"),
-                                   QStringLiteral("keyup"),   QStringLiteral("50")} +
+        keys({"10"}) +
+        QStringList{QStringLiteral("keydown"), QStringLiteral("50"),    QStringLiteral("key"),
+                    QStringLiteral("60"),      QStringLiteral("keyup"), QStringLiteral("50")} +
         keys({"14"});
     const QStringList keypad = keys({"77", "87", "91", "84", "77"});
     const auto row = [](const char* name, const char* layout, const char* variant,
                         const QStringList& typed, const QString& shown, bool read) {
-        QTest::newRow(name) << QString::fromLatin1(layout) << QString::fromLatin1(variant)
-                            << typed << shown << read;
+        QTest::newRow(name) << QString::fromLatin1(layout) << QString::fromLatin1(variant) << typed
+                            << shown << read;
     };
     if (ownSeparator()) {
         // The point of the main keys, as each layout has it, among the
@@ -377,9 +377,10 @@ void LocaleTest::separatorKeysOfTheLayout()
     QVERIFY(support::Xdotool(keys));
     QTRY_COMPARE(form.txt_BPM->text(), shown);
     QCOMPARE(form.Label1->text(),
-             support::CoreResult(
-                 10, read ? QStringLiteral("1") + m_separator + QStringLiteral("5") : QStringLiteral("1"),
-                 m_separator));
+             support::CoreResult(10,
+                                 read ? QStringLiteral("1") + m_separator + QStringLiteral("5")
+                                      : QStringLiteral("1"),
+                                 m_separator));
 }
 
 bool LocaleTest::saveKeymap()
@@ -387,9 +388,9 @@ bool LocaleTest::saveKeymap()
     if (!m_keymapDir.isValid())
         return false;
     m_savedKeymap = m_keymapDir.filePath(QStringLiteral("saved.xkb"));
-    return support::RunTool(QStringLiteral("xkbcomp"), {QStringLiteral("-xkb"),
-                                                        qEnvironmentVariable("DISPLAY"),
-                                                        m_savedKeymap});
+    return support::RunTool(
+        QStringLiteral("xkbcomp"),
+        {QStringLiteral("-xkb"), qEnvironmentVariable("DISPLAY"), m_savedKeymap});
 }
 
 // Gives the X server back the keymap it had, whatever the test did to it.
