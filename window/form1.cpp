@@ -53,7 +53,9 @@ Form1::Form1(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint)
 {
-    m_format.decimalSeparator = QLocale::system().decimalPoint().toStdString();
+    const QLocale locale = QLocale::system();
+    m_format = ravolt::LocaleNumberFormat(locale.decimalPoint().toStdString(),
+                                          locale.groupSeparator().toStdString());
     createControls();
     placeControls();
     connectControls();

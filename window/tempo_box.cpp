@@ -55,6 +55,20 @@ QString FirstCharacters(const QString& clean, qsizetype count)
     return clean.left(end);
 }
 
+// The keypad's decimal key, which sends a point or a comma as its layout
+// has it.
+bool IsKeypadDecimal(const QKeyEvent* event)
+{
+    return event->modifiers() == Qt::KeypadModifier &&
+           ((event->key() == Qt::Key_Period && event->text() == QLatin1String(".")) ||
+            (event->key() == Qt::Key_Comma && event->text() == QLatin1String(",")));
+}
+
+bool IsAscii(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 } // namespace
 
 // Every change of the text passes through the line edit's validator, whatever
@@ -207,6 +221,17 @@ void TempoBox::keyPressEvent(QKeyEvent* event)
             QLineEdit::keyPressEvent(event);
             return;
         }
+    } else if (const QString separator = locale().decimalPoint();
+               IsKeypadDecimal(event) && !IsAscii(separator)) {
+        // Where the locale writes a separator of its own, the keypad's
+        // decimal key types it, as the figures and the rate show it.
+        QKeyEvent typed(event->type(), key, event->modifiers(), event->nativeScanCode(),
+                        event->nativeVirtualKey(), event->nativeModifiers(), separator,
+                        event->isAutoRepeat(), static_cast<quint16>(event->count()),
+                        event->device());
+        QLineEdit::keyPressEvent(&typed);
+        event->setAccepted(typed.isAccepted());
+        return;
     } else if (modifiers == Qt::ShiftModifier && key == Qt::Key_F10) {
         // Qt opens a context menu from the Menu key by itself, not from this.
         QContextMenuEvent menu(QContextMenuEvent::Keyboard, cursorRect().center(),

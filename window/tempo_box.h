@@ -9,6 +9,8 @@
 //    place the caret. A press while the box already has the focus does;
 //  - PageKey() for Page Up and Page Down, which a single line has no use for;
 //  - its context menu from Shift+F10 too, as from the Menu key;
+//  - the locale's separator from the keypad's decimal key, where that
+//    separator is not ASCII;
 //  - asks the clipboard's owner once for a paste, and never for a menu.
 #pragma once
 

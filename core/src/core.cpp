@@ -97,16 +97,27 @@ void TakeSign(std::string_view& rest, bool& negative)
     rest.remove_prefix(1);
 }
 
-std::optional<NumberSyntax> ParseSyntax(std::string_view text, std::string_view separator)
+bool TakeSeparator(std::string_view& rest, const NumberFormat& format)
+{
+    const std::array<std::string_view, 2> separators{format.decimalSeparator,
+                                                     format.secondSeparator};
+    for (const std::string_view separator : separators) {
+        if (!separator.empty() && rest.starts_with(separator)) {
+            rest.remove_prefix(separator.size());
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<NumberSyntax> ParseSyntax(std::string_view text, const NumberFormat& format)
 {
     NumberSyntax s;
     std::string_view rest = TrimBlanks(text);
     TakeSign(rest, s.negative);
     s.integerDigits = TakeDigits(rest);
-    if (!separator.empty() && rest.starts_with(separator)) {
-        rest.remove_prefix(separator.size());
+    if (TakeSeparator(rest, format))
         s.fractionDigits = TakeDigits(rest);
-    }
     if (s.integerDigits.empty() && s.fractionDigits.empty())
         return std::nullopt;
     if (!rest.empty() && (rest.front() == 'e' || rest.front() == 'E')) {
@@ -201,9 +212,9 @@ bool TakeCodePoint(std::string_view& rest, char32_t& c)
 }
 
 // Reads a text whose digits are all ASCII.
-std::optional<double> ReadAsciiDigits(std::string_view text, std::string_view separator)
+std::optional<double> ReadAsciiDigits(std::string_view text, const NumberFormat& format)
 {
-    const auto syntax = ParseSyntax(text, separator);
+    const auto syntax = ParseSyntax(text, format);
     if (!syntax)
         return std::nullopt;
 
@@ -242,7 +253,24 @@ std::optional<double> ReadAsciiDigits(std::string_view text, std::string_view se
     return syntax->negative ? -magnitude : magnitude;
 }
 
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+}
+
 } // namespace
+
+NumberFormat LocaleNumberFormat(std::string_view decimalPoint, std::string_view groupSeparator)
+{
+    // Grouping characters that look like a point: with one of them, "1.500"
+    // could be a thousand and a half as well as one and a half.
+    constexpr std::array<std::string_view, 6> pointLike{".",      "\u00B7", "\u06D4",
+                                                        "\u2024", "\uFE52", "\uFF0E"};
+    const bool point = !IsAscii(decimalPoint) && std::find(pointLike.begin(), pointLike.end(),
+                                                           groupSeparator) == pointLike.end();
+    return {std::string(decimalPoint), point ? std::string(".") : std::string()};
+}
 
 std::string NumberToText(double value, const NumberFormat& format)
 {
@@ -257,9 +285,8 @@ std::optional<double> TextToNumber(std::string_view text, const NumberFormat& fo
 {
     // Text that is all ASCII, as most tempo texts are, goes to the grammar
     // untouched.
-    if (std::all_of(text.begin(), text.end(),
-                    [](char b) { return static_cast<unsigned char>(b) < 0x80; }))
-        return ReadAsciiDigits(text, format.decimalSeparator);
+    if (IsAscii(text))
+        return ReadAsciiDigits(text, format);
 
     // Otherwise every digit of another script becomes its ASCII digit, and
     // every other character stays as it was for the grammar to judge: a
@@ -289,8 +316,7 @@ std::optional<double> TextToNumber(std::string_view text, const NumberFormat& fo
         else
             end = std::copy(from, rest.data(), end);
     }
-    return ReadAsciiDigits(std::string_view(begin, static_cast<std::size_t>(end - begin)),
-                           format.decimalSeparator);
+    return ReadAsciiDigits(std::string_view(begin, static_cast<std::size_t>(end - begin)), format);
 }
 
 DisplayUpdate ComputeDisplay(std::int32_t position, std::string_view tempoText,

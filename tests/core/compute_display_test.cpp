@@ -108,6 +108,19 @@ TEST(ComputeDisplayText, HasEightLinesAndNoCarriageReturn)
     EXPECT_NE(text.back(), '\n');
 }
 
+// A tempo typed with the point a locale also reads gives the figures of the
+// same tempo typed with the locale's own separator, written with that one.
+TEST(ComputeDisplaySecondSeparator, WritesOnlyTheLocalesSeparator)
+{
+    const auto typed = ComputeDisplay(15, "\u06F7\u06F2.\u06F5", {"\u066B", "."});
+    const auto own = ComputeDisplay(15, "72\u066B5", {"\u066B"});
+    EXPECT_EQ(typed.sliderTipText, "1\u066B5x");
+    ASSERT_EQ(typed.result.kind, ResultKind::Replace);
+    EXPECT_EQ(typed.result.text, own.result.text);
+    EXPECT_EQ(typed.result.text.find('.'), std::string::npos);
+    EXPECT_NE(typed.result.text.find("1\u066B8125"), std::string::npos);
+}
+
 } // namespace
 
 // A screen reader reads and sets the slider as a rate: every position comes

@@ -1,7 +1,7 @@
 // Every tempo text the box can hold, over the characters that matter to the
 // grammar, read by TextToNumber and by an independent reference: ASCII
 // texts, and texts of digits of other scripts among the bytes that could be
-// mistaken for them.
+// mistaken for them, under one separator or two.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,6 +90,7 @@ struct Run {
     const char* name;
     const Alphabet& (*alphabet)();
     const char* separator;
+    const char* second = "";
 };
 
 void PrintTo(const Run& r, std::ostream* os) { *os << r.name; }
@@ -98,7 +99,7 @@ class ExhaustiveGrammar : public testing::TestWithParam<Run> {};
 
 TEST_P(ExhaustiveGrammar, AgreesWithTheReferenceOnEveryShortText)
 {
-    const ravolt::NumberFormat format{GetParam().separator};
+    const ravolt::NumberFormat format{GetParam().separator, GetParam().second};
     const Alphabet& alphabet = GetParam().alphabet();
     const std::uint64_t base = alphabet.pieces.size();
 
@@ -130,7 +131,8 @@ TEST_P(ExhaustiveGrammar, AgreesWithTheReferenceOnEveryShortText)
                          ++k, rest /= base)
                         text.append(alphabet.pieces[rest % base]);
                     const auto got = ravolt::TextToNumber(text, format);
-                    const auto want = ravolt::oracle::TextToNumber(text, format.decimalSeparator);
+                    const auto want = ravolt::oracle::TextToNumber(text, format.decimalSeparator,
+                                                                   format.secondSeparator);
                     ++mine;
                     if (!SameResult(got, want) && disagreements++ < 10) {
                         std::lock_guard lock(report);
@@ -156,7 +158,11 @@ INSTANTIATE_TEST_SUITE_P(Separators, ExhaustiveGrammar,
                          testing::Values(Run{"point", Ascii, "."}, Run{"comma", Ascii, ","},
                                          Run{"digits_point", Digits, "."},
                                          Run{"digits_comma", Digits, ","},
-                                         Run{"digits_arabic", Digits, "\u066B"}),
+                                         Run{"digits_arabic", Digits, "\u066B"},
+                                         // The point read as the separator too, as
+                                         // where the locale's separator is not ASCII.
+                                         Run{"digits_arabic_and_point", Digits, "\u066B", "."},
+                                         Run{"comma_and_point", Ascii, ",", "."}),
                          [](const testing::TestParamInfo<Run>& info) { return info.param.name; });
 
 } // namespace

@@ -124,6 +124,103 @@ TEST(TextToNumberSeparator, MultiByteSeparator)
     EXPECT_EQ(ravolt::TextToNumber("1.5", arabic), std::nullopt);
 }
 
+// A format with a second separator reads it as the separator, once.
+const ravolt::NumberFormat kArabicAndPoint{"\u066B", "."};
+
+struct SecondCase {
+    const char* name;
+    const char* text;
+    std::optional<double> value;
+};
+
+void PrintTo(const SecondCase& c, std::ostream* os) { *os << c.name; }
+
+class TextToNumberSecondSeparator : public testing::TestWithParam<SecondCase> {};
+
+TEST_P(TextToNumberSecondSeparator, ReadsEitherSeparatorOnce)
+{
+    const SecondCase& c = GetParam();
+    EXPECT_EQ(ravolt::TextToNumber(c.text, kArabicAndPoint), c.value) << '"' << c.text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grammar, TextToNumberSecondSeparator,
+    testing::Values(SecondCase{"own_separator", "1\u066B5", 1.5}, SecondCase{"point", "1.5", 1.5},
+                    SecondCase{"point_among_persian_digits", "\u06F1.\u06F5", 1.5},
+                    SecondCase{"point_among_arabic_digits", "\u0661.\u0665", 1.5},
+                    SecondCase{"leading_point", ".5", 0.5}, SecondCase{"trailing_point", "1.", 1.0},
+                    SecondCase{"point_then_exponent", "-.5e1", -5.0},
+                    SecondCase{"point_then_other_exponent", "\u0662.\u0665E-\u0661", 0.25},
+                    SecondCase{"lone_point", ".", std::nullopt},
+                    SecondCase{"lone_own_separator", "\u066B", std::nullopt},
+                    SecondCase{"point_then_own", "1.5\u066B5", std::nullopt},
+                    SecondCase{"own_then_point", "1\u066B5.5", std::nullopt},
+                    SecondCase{"two_points", "1..5", std::nullopt},
+                    SecondCase{"point_beside_own", "1.\u066B5", std::nullopt},
+                    SecondCase{"own_beside_point", "1\u066B.5", std::nullopt},
+                    SecondCase{"comma", "1,5", std::nullopt},
+                    SecondCase{"grouped", "1\u066C500", std::nullopt},
+                    SecondCase{"point_in_exponent", "1e1.5", std::nullopt}),
+    [](const testing::TestParamInfo<SecondCase>& info) { return info.param.name; });
+
+// The format a locale's separator and grouping character make, read as a
+// user of it would type a tempo: with the locale's separator, a point or a
+// comma.
+struct LocaleCase {
+    const char* name;
+    const char* decimalPoint;
+    const char* groupSeparator;
+    std::optional<double> point; // "1.5"
+    std::optional<double> comma; // "1,5"
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
+
+class LocaleFormat : public testing::TestWithParam<LocaleCase> {};
+
+TEST_P(LocaleFormat, ReadsTheSeparatorsAUserTypes)
+{
+    const LocaleCase& c = GetParam();
+    const ravolt::NumberFormat format =
+        ravolt::LocaleNumberFormat(c.decimalPoint, c.groupSeparator);
+    EXPECT_EQ(format.decimalSeparator, c.decimalPoint);
+    EXPECT_EQ(ravolt::TextToNumber(std::string("1") + c.decimalPoint + "5", format), 1.5);
+    EXPECT_EQ(ravolt::TextToNumber("1.5", format), c.point);
+    EXPECT_EQ(ravolt::TextToNumber("1,5", format), c.comma);
+    // The grouping character is never read, whatever it is.
+    EXPECT_EQ(ravolt::TextToNumber(std::string("1") + c.groupSeparator + "500", format),
+              std::nullopt);
+    // Only the locale's own separator is written.
+    EXPECT_EQ(ravolt::NumberToText(1.5, format), std::string("1") + c.decimalPoint + "5");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, LocaleFormat,
+    testing::Values(
+        // Persian, Egyptian Arabic and Pashto as Qt has them: U+066B and
+        // U+066C, which no one takes for a point.
+        LocaleCase{"arabic_separator", "\u066B", "\u066C", 1.5, std::nullopt},
+        // Grouping that would make "1.500" a thousand and a half.
+        LocaleCase{"groups_with_point", "\u066B", ".", std::nullopt, std::nullopt},
+        LocaleCase{"groups_with_arabic_full_stop", "\u066B", "\u06D4", std::nullopt, std::nullopt},
+        LocaleCase{"groups_with_middle_dot", "\u066B", "\u00B7", std::nullopt, std::nullopt},
+        LocaleCase{"groups_with_one_dot_leader", "\u066B", "\u2024", std::nullopt, std::nullopt},
+        LocaleCase{"groups_with_small_full_stop", "\u066B", "\uFE52", std::nullopt, std::nullopt},
+        LocaleCase{"groups_with_fullwidth_full_stop", "\u066B", "\uFF0E", std::nullopt,
+                   std::nullopt},
+        // Grouping that no one takes for a point leaves the point free.
+        LocaleCase{"groups_with_comma", "\u066B", ",", 1.5, std::nullopt},
+        LocaleCase{"groups_with_no_break_space", "\u066B", "\u00A0", 1.5, std::nullopt},
+        LocaleCase{"other_separator", "\u2396", "\u066C", 1.5, std::nullopt},
+        // Point and comma locales read their own separator alone, even
+        // where the other could not be mistaken.
+        LocaleCase{"point", ".", ",", 1.5, std::nullopt},
+        LocaleCase{"point_groups_with_apostrophe", ".", "'", 1.5, std::nullopt},
+        LocaleCase{"comma", ",", ".", std::nullopt, 1.5},
+        LocaleCase{"comma_groups_with_no_break_space", ",", "\u00A0", std::nullopt, 1.5},
+        LocaleCase{"comma_groups_with_narrow_space", ",", "\u202F", std::nullopt, 1.5}),
+    [](const testing::TestParamInfo<LocaleCase>& info) { return info.param.name; });
+
 // Tempo texts as keyboards and input methods of other scripts type them.
 struct ScriptCase {
     const char* name;

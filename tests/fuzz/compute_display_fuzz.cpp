@@ -34,8 +34,9 @@ bool IsResultText(std::string_view text, std::string_view separator)
 
 // What ComputeDisplay must return, from the contract in ravolt/core.h.
 ravolt::DisplayUpdate Expected(std::int32_t position, std::string_view tempo,
-                               std::string_view separator)
+                               const fuzz::Separators& separators)
 {
+    const std::string_view separator = separators.separator;
     const double rate = position / 10.0;
     ravolt::DisplayUpdate update{{}, {}, {ravolt::ResultKind::Keep, {}}};
     update.sliderTipText =
@@ -45,7 +46,7 @@ ravolt::DisplayUpdate Expected(std::int32_t position, std::string_view tempo,
         update.result.kind = ravolt::ResultKind::Clear;
         return update;
     }
-    const auto bpm = ravolt::oracle::TextToNumber(tempo, separator);
+    const auto bpm = ravolt::oracle::TextToNumber(tempo, separator, separators.second);
     if (!bpm)
         return update;
     std::string text(ravolt::ResultHeading);
@@ -67,11 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     std::int32_t position;
     std::memcpy(&position, data, sizeof position);
-    const std::string_view separator = fuzz::Separator(data[4]);
+    const fuzz::Separators separators = fuzz::Separator(data[4]);
+    const std::string_view separator = separators.separator;
     const std::string_view tempo(reinterpret_cast<const char*>(data + 5), size - 5);
 
-    const auto update = ravolt::ComputeDisplay(position, tempo, {std::string(separator)});
-    const auto expected = Expected(position, tempo, separator);
+    const auto update = ravolt::ComputeDisplay(position, tempo, separators.Format());
+    const auto expected = Expected(position, tempo, separators);
     if (update.sliderTipText != expected.sliderTipText)
         fuzz::Fail("tip text differs from the rate written by the reference");
     if (update.rateCaption != expected.rateCaption)

@@ -1,24 +1,36 @@
 // How the fuzzers read their bytes. A leading selector byte picks the
-// decimal separator: ',' a comma, 'a' the two-byte Arabic separator U+066B,
-// anything else a point.
+// decimal separators: ',' a comma, 'a' the two-byte Arabic separator U+066B,
+// 'p' that one with the point read as it too, anything else a point.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+
+#include "ravolt/core.h"
 
 namespace fuzz {
 
-inline std::string_view Separator(std::uint8_t selector)
+struct Separators {
+    std::string_view separator; // read and written
+    std::string_view second;    // read only; may be empty
+
+    ravolt::NumberFormat Format() const { return {std::string(separator), std::string(second)}; }
+};
+
+inline Separators Separator(std::uint8_t selector)
 {
     switch (selector) {
     case ',':
-        return ",";
+        return {",", {}};
     case 'a':
-        return "\xD9\xAB";
+        return {"\xD9\xAB", {}};
+    case 'p':
+        return {"\xD9\xAB", "."};
     default:
-        return ".";
+        return {".", {}};
     }
 }
 

@@ -14,8 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     double value;
     std::memcpy(&value, data, sizeof value);
-    const std::string_view separator = fuzz::Separator(size > 8 ? data[8] : 0);
-    const ravolt::NumberFormat format{std::string(separator)};
+    const fuzz::Separators separators = fuzz::Separator(size > 8 ? data[8] : 0);
+    const std::string_view separator = separators.separator;
+    const ravolt::NumberFormat format = separators.Format();
 
     const std::string text = ravolt::NumberToText(value, format);
     if (text != ravolt::oracle::NumberToText(value, separator))

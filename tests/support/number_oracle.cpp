@@ -34,7 +34,7 @@ std::string EscapeForRegex(std::string_view literal)
 
 // One compiled expression per pattern and thread: glibc's regexec locks the
 // expression it runs, so sharing one across threads serialises them.
-const regex_t& Compiled(const char* shape, std::string_view separator)
+const regex_t& Compiled(const char* shape, std::string_view separator, std::string_view second)
 {
     struct Free {
         void operator()(regex_t* re) const
@@ -44,8 +44,16 @@ const regex_t& Compiled(const char* shape, std::string_view separator)
         }
     };
     thread_local std::map<std::string, std::unique_ptr<regex_t, Free>> cache;
+    // '@' is either separator that is not empty.
     std::string sep(1, '(');
-    sep.append(EscapeForRegex(separator)).push_back(')');
+    for (const std::string_view one : {separator, second}) {
+        if (one.empty())
+            continue;
+        if (sep.size() > 1)
+            sep.push_back('|');
+        sep.append(EscapeForRegex(one));
+    }
+    sep.push_back(')');
     std::string pattern;
     for (const char* p = shape; *p; ++p) {
         if (*p == '@')
@@ -63,12 +71,13 @@ const regex_t& Compiled(const char* shape, std::string_view separator)
     return *slot;
 }
 
-bool Matches(const char* shape, std::string_view text, std::string_view separator)
+bool Matches(const char* shape, std::string_view text, std::string_view separator,
+             std::string_view second = {})
 {
     if (std::memchr(text.data(), '\0', text.size()))
         return false; // the pattern cannot see past a NUL
     const std::string copy(text);
-    return regexec(&Compiled(shape, separator), copy.c_str(), 0, nullptr, 0) == 0;
+    return regexec(&Compiled(shape, separator, second), copy.c_str(), 0, nullptr, 0) == 0;
 }
 
 locale_t CLocale()
@@ -138,19 +147,20 @@ std::optional<std::string> AsciiDigits(std::string_view text)
 
 } // namespace
 
-std::optional<double> TextToNumber(std::string_view original, std::string_view separator)
+std::optional<double> TextToNumber(std::string_view original, std::string_view separator,
+                                   std::string_view second)
 {
     const auto ascii = AsciiDigits(original);
     if (!ascii)
         return std::nullopt;
     const std::string_view text = *ascii;
-    // '@' stands for the separator. With no separator there is no fraction.
-    const char* shape = separator.empty()
+    // '@' stands for the separators. With none there is no fraction.
+    const char* shape = separator.empty() && second.empty()
                             ? "^[ \t]*[+-]?[0-9]+([eE][+-]?[0-9]+)?[ \t]*$"
                             : "^[ \t]*[+-]?([0-9]+(@[0-9]*)?|@[0-9]+)([eE][+-]?[0-9]+)?[ \t]*$";
-    if (!Matches(shape, text, separator))
+    if (!Matches(shape, text, separator, second))
         return std::nullopt;
-    const std::string normal = Replace(text, separator, ".");
+    const std::string normal = Replace(Replace(text, separator, "."), second, ".");
     char* end = nullptr;
     errno = 0;
     const double value = strtod_l(normal.c_str(), &end, CLocale());

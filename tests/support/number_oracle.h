@@ -13,10 +13,12 @@
 
 namespace ravolt::oracle {
 
-// What TextToNumber must return for `text` under `separator`: the grammar
-// over ASCII digits, once each decimal digit of any script has become its
-// ASCII digit; text that is not UTF-8 fails.
-std::optional<double> TextToNumber(std::string_view text, std::string_view separator);
+// What TextToNumber must return for `text` under `separator`, and `second`
+// read as that separator when it is not empty: the grammar over ASCII
+// digits, once each decimal digit of any script has become its ASCII digit;
+// text that is not UTF-8 fails.
+std::optional<double> TextToNumber(std::string_view text, std::string_view separator,
+                                   std::string_view second = {});
 
 // What NumberToText must return: "%.15G" with the separator swapped in,
 // and a zero of either sign written "0".

@@ -1,13 +1,15 @@
 // The decimal separator comes from the user's locale, end to end, and the
 // digits of every script are digits in every locale. CTest runs this under a
-// point locale, a comma locale and a locale whose separator is the Arabic
+// point locale, a comma locale and locales whose separator is the Arabic
 // U+066B, and names the separator it expects in RAVOLT_TEST_SEPARATOR. On an
-// X server of its own it also types with the number row of Persian and
-// Arabic keyboard layouts, through the X server as a keyboard does.
+// X server of its own it also types with the number row and the keypad of
+// Persian, Arabic and Pashto keyboard layouts, through the X server as a
+// keyboard does.
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QRawFont>
@@ -24,14 +26,21 @@ class LocaleTest : public QObject {
     void initTestCase();
     void fractionalTempoUsesTheLocalesSeparator();
     void otherSeparatorIsNotANumber();
+    void separatorKeysOfTheKeyboard_data();
+    void separatorKeysOfTheKeyboard();
     void separatorIsDrawnWithARealGlyph();
     void digitsOfOtherScriptsReplaceTheResult_data();
     void digitsOfOtherScriptsReplaceTheResult();
     void numberRowOfTheLayoutGivesTheFigures_data();
     void numberRowOfTheLayoutGivesTheFigures();
+    void separatorKeysOfTheLayout_data();
+    void separatorKeysOfTheLayout();
     void cleanup();
 
   private:
+    bool ownSeparator() const { return m_separator == QStringLiteral("\u066b"); }
+    bool saveKeymap();
+
     QString m_separator;
     QString m_other;
     QTemporaryDir m_keymapDir;
@@ -45,6 +54,10 @@ void LocaleTest::initTestCase()
                  m_separator == QStringLiteral("\u066b"),
              "set RAVOLT_TEST_SEPARATOR to ., , or \u066b");
     QCOMPARE(QLocale::system().decimalPoint(), m_separator);
+    // Where the separator is U+066B, the locale groups with U+066C, which no
+    // one takes for a point: a typed point can only be the separator there.
+    if (ownSeparator())
+        QCOMPARE(QLocale::system().groupSeparator(), QStringLiteral("\u066c"));
     m_other = m_separator == QStringLiteral(",") ? QStringLiteral(".") : QStringLiteral(",");
 }
 
@@ -73,6 +86,61 @@ void LocaleTest::otherSeparatorIsNotANumber()
     const QString forOne = form.Label1->text();
     support::TypeCharacters(form.txt_BPM, m_other + QStringLiteral("5"));
     QCOMPARE(form.Label1->text(), forOne);
+}
+
+void LocaleTest::separatorKeysOfTheKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("keypad");
+    QTest::addColumn<QString>("shown"); // after 1, the key, 5
+    QTest::addColumn<bool>("read");     // as 1.5; if not, the figures for 1 stay
+    const auto row = [](const char* name, Qt::Key key, bool keypad, const QString& shown,
+                        bool read) { QTest::newRow(name) << int(key) << keypad << shown << read; };
+    // The keypad's decimal key sends a point (KP_Decimal) or, under some
+    // layouts, a comma (KP_Separator).
+    if (ownSeparator()) {
+        row("keypad point", Qt::Key_Period, true, QStringLiteral("1\u066b5"), true);
+        row("keypad comma", Qt::Key_Comma, true, QStringLiteral("1\u066b5"), true);
+        row("point", Qt::Key_Period, false, QStringLiteral("1.5"), true);
+    } else if (m_separator == QStringLiteral(".")) {
+        row("keypad point", Qt::Key_Period, true, QStringLiteral("1.5"), true);
+        row("keypad comma", Qt::Key_Comma, true, QStringLiteral("1,5"), false);
+        row("point", Qt::Key_Period, false, QStringLiteral("1.5"), true);
+    } else {
+        row("keypad point", Qt::Key_Period, true, QStringLiteral("1.5"), false);
+        row("keypad comma", Qt::Key_Comma, true, QStringLiteral("1,5"), true);
+        row("point", Qt::Key_Period, false, QStringLiteral("1.5"), false);
+    }
+}
+
+// A user of a locale with a separator of its own types it from the keypad's
+// decimal key, or types the point that the keyboard's main keys have; both
+// give the figures of the same tempo, written with the locale's separator.
+// The point and comma locales take the keys as they come.
+void LocaleTest::separatorKeysOfTheKeyboard()
+{
+    QFETCH(int, key);
+    QFETCH(bool, keypad);
+    QFETCH(QString, shown);
+    QFETCH(bool, read);
+
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QTest::keyClicks(form.txt_BPM, QStringLiteral("1"));
+    const QString forOne = form.Label1->text();
+    const QString text = key == Qt::Key_Period ? QStringLiteral(".") : QStringLiteral(",");
+    const Qt::KeyboardModifiers modifiers = keypad ? Qt::KeypadModifier : Qt::NoModifier;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(form.txt_BPM, &press);
+    QApplication::sendEvent(form.txt_BPM, &release);
+    QTest::keyClicks(form.txt_BPM, QStringLiteral("5"));
+    QCOMPARE(form.txt_BPM->text(), shown);
+    QCOMPARE(
+        form.Label1->text(),
+        read ? support::CoreResult(10, QStringLiteral("1%1").arg(m_separator) + QStringLiteral("5"),
+                                   m_separator)
+             : forOne);
 }
 
 namespace {
@@ -217,12 +285,7 @@ void LocaleTest::numberRowOfTheLayoutGivesTheFigures()
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("needs an X server");
     QVERIFY2(support::Xdotool({QStringLiteral("version")}), "xdotool is missing");
-    QVERIFY(m_keymapDir.isValid());
-    m_savedKeymap = m_keymapDir.filePath(QStringLiteral("saved.xkb"));
-    QVERIFY2(
-        support::RunTool(QStringLiteral("xkbcomp"),
-                         {QStringLiteral("-xkb"), qEnvironmentVariable("DISPLAY"), m_savedKeymap}),
-        "xkbcomp could not read the keymap");
+    QVERIFY2(saveKeymap(), "xkbcomp could not read the keymap");
 
     Form1 form;
     QVERIFY(support::ShowAndActivate(form));
@@ -234,6 +297,100 @@ void LocaleTest::numberRowOfTheLayoutGivesTheFigures()
     QVERIFY(support::Xdotool(keys));
     QTRY_COMPARE(form.txt_BPM->text(), shown);
     QCOMPARE(form.Label1->text(), QString::fromLatin1(support::kResultFor120));
+}
+
+void LocaleTest::separatorKeysOfTheLayout_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<QStringList>("keys"); // xdotool commands, by key code
+    QTest::addColumn<QString>("shown");    // the tempo 1.5 as the box shows it
+    QTest::addColumn<bool>("read");        // as 1.5; if not, the figures for 1 stay
+    // Key codes: 10 and 14 are 1 and 5 of the number row, 60 the period key,
+    // 50 the left Shift; 87, 84 and 91 are the keypad's 1, 5 and decimal
+    // key, which give 1, 5 and KP_Decimal (or KP_Separator) with NumLock
+    // (77) on, and NumLock goes off again after them.
+    const auto keys = [](std::initializer_list<const char*> codes) {
+        QStringList out{QStringLiteral("key")};
+        for (const char* code : codes)
+            out << QString::fromLatin1(code);
+        return out;
+    };
+    const QStringList period = keys({"10", "60", "14"});
+    const QStringList shiftedPeriod =
+        keys({"10"}) +
+        QStringList{QStringLiteral("keydown"), QStringLiteral("50"),    QStringLiteral("key"),
+                    QStringLiteral("60"),      QStringLiteral("keyup"), QStringLiteral("50")} +
+        keys({"14"});
+    const QStringList keypad = keys({"77", "87", "91", "84", "77"});
+    const auto row = [](const char* name, const char* layout, const char* variant,
+                        const QStringList& typed, const QString& shown, bool read) {
+        QTest::newRow(name) << QString::fromLatin1(layout) << QString::fromLatin1(variant) << typed
+                            << shown << read;
+    };
+    if (ownSeparator()) {
+        // The point of the main keys, as each layout has it, among the
+        // layout's digits or ASCII ones.
+        row("Persian, period key", "ir", "", period, QStringLiteral("\u06F1.\u06F5"), true);
+        row("Arabic, Shift and the period key", "ara", "", shiftedPeriod, QStringLiteral("1.5"),
+            true);
+        row("Arabic, Eastern Arabic numerals, Shift and the period key", "ara", "digits",
+            shiftedPeriod, QStringLiteral("\u0661.\u0665"), true);
+        row("Pashto, Shift and the period key", "af", "ps", shiftedPeriod,
+            QStringLiteral("\u06F1.\u06F5"), true);
+        // The keypad's decimal key types the locale's separator.
+        row("Persian, keypad", "ir", "", keypad, QStringLiteral("1\u066b5"), true);
+        row("Arabic, keypad", "ara", "", keypad, QStringLiteral("1\u066b5"), true);
+        row("Pashto, keypad", "af", "ps", keypad, QStringLiteral("1\u066b5"), true);
+        // The Persian keypad writes Persian digits and U+066B itself.
+        row("Persian keypad", "ir", "pes_keypad", keypad, QStringLiteral("\u06F1\u066b\u06F5"),
+            true);
+    } else if (m_separator == QStringLiteral(".")) {
+        row("US, period key", "us", "", period, QStringLiteral("1.5"), true);
+        row("US, keypad", "us", "", keypad, QStringLiteral("1.5"), true);
+        row("Persian, keypad", "ir", "", keypad, QStringLiteral("1.5"), true);
+    } else {
+        // A comma locale reads its comma alone, whatever the key.
+        row("German, keypad", "de", "", keypad, QStringLiteral("1,5"), true);
+        row("German, period key", "de", "", period, QStringLiteral("1.5"), false);
+        row("Persian, keypad", "ir", "", keypad, QStringLiteral("1.5"), false);
+    }
+}
+
+// Real key presses through the X server: the separator keys a user of the
+// layout has give the figures of the tempo 1.5, where the locale reads them.
+void LocaleTest::separatorKeysOfTheLayout()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, variant);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, shown);
+    QFETCH(bool, read);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server");
+    QVERIFY2(support::Xdotool({QStringLiteral("version")}), "xdotool is missing");
+    QVERIFY2(saveKeymap(), "xkbcomp could not read the keymap");
+
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QVERIFY2(Setxkbmap(layout, variant), "setxkbmap failed");
+    QVERIFY(support::Xdotool(keys));
+    QTRY_COMPARE(form.txt_BPM->text(), shown);
+    QCOMPARE(form.Label1->text(),
+             support::CoreResult(10,
+                                 read ? QStringLiteral("1") + m_separator + QStringLiteral("5")
+                                      : QStringLiteral("1"),
+                                 m_separator));
+}
+
+bool LocaleTest::saveKeymap()
+{
+    if (!m_keymapDir.isValid())
+        return false;
+    m_savedKeymap = m_keymapDir.filePath(QStringLiteral("saved.xkb"));
+    return support::RunTool(
+        QStringLiteral("xkbcomp"),
+        {QStringLiteral("-xkb"), qEnvironmentVariable("DISPLAY"), m_savedKeymap});
 }
 
 // Gives the X server back the keymap it had, whatever the test did to it.

@@ -6,6 +6,17 @@
 // --------
 // Texts are UTF-8. The decimal separator comes from the caller's NumberFormat
 // and may be longer than one byte (an empty one allows no fraction at all).
+// The format may name a second separator, which is read as the first one and
+// never written.
+//
+// LocaleNumberFormat(decimalPoint, groupSeparator)
+//   The format of a locale with this separator and this digit grouping
+//   character. The separator is the locale's. Where it is not ASCII (U+066B
+//   in the Arabic-script locales), keyboards still have a point, so "." is
+//   the second separator, unless the locale groups with a character a reader
+//   could take for a point: ".", U+00B7, U+06D4, U+2024, U+FE52 or U+FF0E.
+//   A point or comma locale reads its own separator alone, as "1,000" and
+//   "1.000" mean a thousand in one or the other.
 //
 // NumberToText(value)
 //   Exactly C's "%.15G" in the "C" locale, with the separator swapped in:
@@ -20,18 +31,20 @@
 // TextToNumber(text)
 //   Accepts, after dropping spaces and tabs at either end,
 //     [+|-] digits [sep [digits]] [(e|E) [+|-] digits]
-//   or [+|-] sep digits [exponent]: at least one mantissa digit is required
-//   ("1." and ".5" are numbers, "." is not). A digit is any decimal digit of
-//   Unicode (general category Nd, listed in ravolt/decimal_digits.h) read as
-//   its value: ASCII, Arabic-Indic, Extended Arabic-Indic, full-width,
-//   Devanagari and the rest, in any locale, and scripts may mix within one
-//   number (1, U+0662, U+06F0 is 120). Signs, the exponent letter and the
-//   blanks are ASCII alone. Everything else fails: inner blanks, a second
-//   sign, the other separator, hex prefixes, "inf", "nan", grouping
-//   characters, and text that is not UTF-8 (overlong forms and surrogates
-//   included). A value beyond the range of a double fails; one too small for
-//   it reads as the nearest double (a subnormal, or zero with the text's
-//   sign) and does not fail.
+//   or [+|-] sep digits [exponent], where sep is the format's separator or
+//   its second one: at least one mantissa digit is required ("1." and ".5"
+//   are numbers, "." is not), and there is at most one separator. A digit is
+//   any decimal digit of Unicode (general category Nd, listed in
+//   ravolt/decimal_digits.h) read as its value: ASCII, Arabic-Indic,
+//   Extended Arabic-Indic, full-width, Devanagari and the rest, in any
+//   locale, and scripts may mix within one number (1, U+0662, U+06F0 is
+//   120). Signs, the exponent letter and the blanks are ASCII alone.
+//   Everything else fails: inner blanks, a second sign, a separator the
+//   format does not name, hex prefixes, "inf", "nan", grouping characters,
+//   and text that is not UTF-8 (overlong forms and surrogates included). A
+//   value beyond the range of a double fails; one too small for it reads as
+//   the nearest double (a subnormal, or zero with the text's sign) and does
+//   not fail.
 //
 // ComputeDisplay(position, tempoText)
 //   rate = position / 10. The tip text is NumberToText(rate) + "x" and the
@@ -55,6 +68,7 @@ namespace ravolt {
 
 struct NumberFormat {
     std::string decimalSeparator = "."; // the locale's separator, UTF-8
+    std::string secondSeparator = {};   // read as the separator, never written; may be empty
 };
 
 enum class ResultKind { Clear, Replace, Keep };
@@ -101,6 +115,7 @@ inline std::int32_t PositionForRate(double rate)
     return static_cast<std::int32_t>(std::lround(rate * 10.0));
 }
 
+NumberFormat LocaleNumberFormat(std::string_view decimalPoint, std::string_view groupSeparator);
 std::string NumberToText(double value, const NumberFormat& format = {});
 std::optional<double> TextToNumber(std::string_view text, const NumberFormat& format = {});
 DisplayUpdate ComputeDisplay(std::int32_t position, std::string_view tempoText,
