@@ -23,6 +23,8 @@ class AccessibilityEventsTest : public QObject {
     void focusLastLandsOnTheTempoBox();
     void changesAreAnnounced_data();
     void changesAreAnnounced();
+    void announcementsSayAChangeOnce_data();
+    void announcementsSayAChangeOnce();
     void keyboardMenuHighlightsItsFirstEntry_data();
     void keyboardMenuHighlightsItsFirstEntry();
 };
@@ -32,7 +34,8 @@ namespace {
 struct Recorded {
     QAccessible::Event type;
     QObject* object;
-    QString said; // an announcement's, or a notification's name when shown
+    QString said;      // an announcement's, or a notification's name when shown
+    bool announced;    // an announcement, or a notification shown, even of nothing
     QString rateShown; // Label4 and Label1 when it was said
     QString resultShown;
 };
@@ -49,17 +52,22 @@ void Record(QAccessibleEvent* event)
     // widget's and kept as the object's for its life; an object being
     // destroyed has already lost its most derived parts.
     QString said;
+    bool announced = false;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    if (event->type() == QAccessible::Announcement)
+    if (event->type() == QAccessible::Announcement) {
         said = static_cast<QAccessibleAnnouncementEvent*>(event)->message();
+        announced = true;
+    }
 #endif
     if (event->type() == QAccessible::ObjectShow) {
         QAccessibleInterface* iface = event->accessibleInterface();
-        if (iface && iface->role() == QAccessible::Notification)
+        if (iface && iface->role() == QAccessible::Notification) {
             said = iface->text(QAccessible::Name);
+            announced = true;
+        }
     }
-    Recorded recorded{event->type(), event->object(), said, {}, {}};
-    if (!said.isNull() && g_form) {
+    Recorded recorded{event->type(), event->object(), said, announced, {}, {}};
+    if (announced && g_form) {
         recorded.rateShown = g_form->Label4->text();
         recorded.resultShown = g_form->Label1->text();
     }
@@ -71,10 +79,11 @@ void Record(QAccessibleEvent* event)
 QString SaidOtherThanShown()
 {
     for (const Recorded& e : g_events) {
-        if (e.said.isNull())
+        if (!e.announced)
             continue;
         const QString firstRows = e.resultShown.split(u'\n').mid(1, 2).join(QStringLiteral(", "));
-        const bool rateWrong = e.said.contains(QStringLiteral("Rate: ")) && !e.said.contains(e.rateShown);
+        const bool rateWrong =
+            e.said.contains(QStringLiteral("Rate: ")) && !e.said.contains(e.rateShown);
         const bool resultWrong =
             (e.said.contains(QStringLiteral("notes:")) &&
              (firstRows.isEmpty() || !e.said.contains(firstRows))) ||
@@ -100,7 +109,7 @@ QStringList Announcements()
 {
     QStringList said;
     for (const Recorded& e : g_events) {
-        if (!e.said.isNull())
+        if (e.announced)
             said << e.said;
     }
     return said;
@@ -144,6 +153,10 @@ enum class Act {
     ToTop,
     ToBottom,
     CopyFromMenu, // Shift+F10, then the last entry
+    BackspaceOne, // at the end of the tempo
+    DeleteTempo,  // the whole tempo selected, then Delete
+    CutTempo,     // the whole tempo selected, then Ctrl+X
+    Paste96,      // Ctrl+V of "96" at the caret
 };
 
 void KeyByKey(QWidget* to, const QList<Qt::Key>& keys)
@@ -231,6 +244,22 @@ void Do(Form1& form, Act act)
         break;
     case Act::ToBottom:
         form.Slider1->setValue(form.Slider1->minimum());
+        break;
+    case Act::BackspaceOne:
+        form.txt_BPM->end(false);
+        QTest::keyClick(form.txt_BPM, Qt::Key_Backspace);
+        break;
+    case Act::DeleteTempo:
+        form.txt_BPM->selectAll();
+        QTest::keyClick(form.txt_BPM, Qt::Key_Delete);
+        break;
+    case Act::CutTempo:
+        form.txt_BPM->selectAll();
+        QTest::keyClick(form.txt_BPM, Qt::Key_X, Qt::ControlModifier);
+        break;
+    case Act::Paste96:
+        QGuiApplication::clipboard()->setText(QStringLiteral("96"));
+        QTest::keyClick(form.txt_BPM, Qt::Key_V, Qt::ControlModifier);
         break;
     case Act::CopyFromMenu: {
         QTest::keyClick(form.txt_BPM, Qt::Key_F10, Qt::ShiftModifier);
@@ -321,10 +350,12 @@ void AccessibilityEventsTest::changesAreAnnounced_data()
     QTest::newRow("Space on Reset") << Act::ToReset << Act::SpaceOnReset << "Reset not checked";
     QTest::newRow("a Keep") << Act::Type120 << Act::TypeX << nothing;
     QTest::newRow("clearing the tempo") << Act::Type120 << Act::ClearTempo << "Result cleared";
-    QTest::newRow("BackSpace to empty") << Act::Type120 << Act::BackspaceToEmpty << "Result cleared";
+    QTest::newRow("BackSpace to empty")
+        << Act::Type120 << Act::BackspaceToEmpty << "Result cleared";
     QTest::newRow("Page burst") << Act::None << Act::PageBurst << "Rate: 1.2x";
     QTest::newRow("Page Up at 2x") << Act::ToTop << Act::PageUp << "Rate: 2x, the highest";
-    QTest::newRow("Page Down at 0.1x") << Act::ToBottom << Act::PageDown << "Rate: 0.1x, the lowest";
+    QTest::newRow("Page Down at 0.1x")
+        << Act::ToBottom << Act::PageDown << "Rate: 0.1x, the lowest";
     QTest::newRow("Page Down from 2x") << Act::ToTop << Act::PageDown << "Rate: 1.9x";
     QTest::newRow("copy from the menu") << Act::Type120 << Act::CopyFromMenu << "Result copied";
     QTest::newRow("press on the thumb") << Act::None << Act::PressThumb << nothing;
@@ -351,7 +382,7 @@ void AccessibilityEventsTest::changesAreAnnounced()
     // Where Qt has announcement events a reader speaks them as they are; a
     // notification shown it would first call a notification.
     const bool shown = std::any_of(g_events.cbegin(), g_events.cend(), [](auto& e) {
-        return e.type == QAccessible::ObjectShow && !e.said.isNull();
+        return e.type == QAccessible::ObjectShow && e.announced;
     });
     QVERIFY2(!shown, "an announcement was sent as a notification shown");
 #endif
@@ -364,6 +395,78 @@ void AccessibilityEventsTest::changesAreAnnounced()
         QCOMPARE(notification->text(QAccessible::Name), said);
 }
 
+// Along a user's way through the window, each act that changes what the
+// window shows is announced once, after it, and an act that leaves the
+// window as it was last announced says nothing; nothing said is empty. A
+// Page key at an end and a copy say so each time. The expected figures are
+// the table's above; here it is how often, and that it is never blank.
+void AccessibilityEventsTest::announcementsSayAChangeOnce_data()
+{
+    QTest::addColumn<QList<Act>>("acts");
+    QTest::newRow("typing and deleting the tempo")
+        << QList<Act>{Act::Type120,     Act::TypeX,    Act::BackspaceOne, Act::DeleteTempo,
+                      Act::DeleteTempo, Act::Type6,    Act::BackspaceOne, Act::BackspaceOne,
+                      Act::Paste96,     Act::CutTempo, Act::TypeX,        Act::BackspaceOne};
+    QTest::newRow("deleting at another rate, with and without Reset")
+        << QList<Act>{Act::Type6,   Act::PageUp,       Act::PageUp,           Act::DeleteTempo,
+                      Act::ToReset, Act::SpaceOnReset, Act::BacktabFromReset, Act::PageUp,
+                      Act::Type120, Act::DeleteTempo,  Act::ClearTempo,       Act::Type6};
+    QTest::newRow("the ends of the range")
+        << QList<Act>{Act::Type120,  Act::ToTop,    Act::PageUp,   Act::PageUp,
+                      Act::PageDown, Act::ToBottom, Act::PageDown, Act::TrackClick};
+    QTest::newRow("copies") << QList<Act>{Act::Type120, Act::CopyFromMenu, Act::CopyFromMenu,
+                                          Act::DeleteTempo, Act::Type6};
+}
+
+void AccessibilityEventsTest::announcementsSayAChangeOnce()
+{
+    QFETCH(QList<Act>, acts);
+    Form1 form;
+    g_form = &form;
+    const auto forget = qScopeGuard([] { g_form = nullptr; });
+    QVERIFY(support::ShowAndActivate(form));
+    QVERIFY(SettleAnnouncements(form));
+    const auto shown = [&form] {
+        return QStringList{form.Check1->isChecked() ? QStringLiteral("checked") : QString(),
+                           form.Label4->text(), form.Label1->text()};
+    };
+    QStringList lastSaid = shown(); // what a reader last heard, or saw at the start
+    for (int i = 0; i < acts.size(); ++i) {
+        const Act act = acts[i];
+        const bool atAnEnd = form.Slider1->value() == form.Slider1->maximum() ||
+                             form.Slider1->value() == form.Slider1->minimum();
+        const bool saysItself =
+            act == Act::CopyFromMenu ||
+            (atAnEnd && (act == Act::PageUp || act == Act::PageDown) &&
+             form.Slider1->value() ==
+                 (act == Act::PageUp ? form.Slider1->maximum() : form.Slider1->minimum()));
+        g_events.clear();
+        Do(form, act);
+        QVERIFY(SettleAnnouncements(form));
+        const QByteArray where = "after act " + QByteArray::number(i + 1) + ", the tempo \"" +
+                                 form.txt_BPM->text().toUtf8() + '"';
+        const QStringList said = Announcements();
+        for (const QString& one : said) {
+            QVERIFY2(!one.trimmed().isEmpty() && one != QLatin1String("Announcements"),
+                     where + ": an empty announcement");
+        }
+        const bool changed = shown() != lastSaid;
+        QVERIFY2(said.size() <= 1, where + ": said " + said.join(QStringLiteral(" | ")).toUtf8());
+        if (changed || saysItself) {
+            QVERIFY2(said.size() == 1, where + ": a change not announced");
+            lastSaid = shown();
+        } else {
+            QVERIFY2(said.isEmpty(),
+                     where + ": said again with no change: " + said.value(0).toUtf8());
+        }
+        QCOMPARE(SaidOtherThanShown(), QString());
+    }
+    // Once still, the window says nothing more.
+    g_events.clear();
+    QTest::qWait(2 * ravolt::accessibility::Announcer::kQuietMs);
+    QCOMPARE(Announcements(), QStringList());
+}
+
 // Opened from the keyboard, the menu says where it is: its first entry
 // that can be chosen takes the highlight, and a reader hears it focused.
 void AccessibilityEventsTest::keyboardMenuHighlightsItsFirstEntry_data()
@@ -371,7 +474,8 @@ void AccessibilityEventsTest::keyboardMenuHighlightsItsFirstEntry_data()
     QTest::addColumn<QString>("tempo");
     QTest::addColumn<QString>("first");
     QTest::newRow("empty box") << QString() << "Paste";
-    QTest::newRow("with a tempo") << "120" << "Undo";
+    QTest::newRow("with a tempo") << "120"
+                                  << "Undo";
 }
 
 void AccessibilityEventsTest::keyboardMenuHighlightsItsFirstEntry()
