@@ -9,9 +9,13 @@ import sys
 import unittest
 
 import desktop
-from desktop import pyatspi, wait_for, xdotool
+from desktop import pyatspi, xdotool
 
 BINARY = None
+
+
+def wait_for(condition, what, timeout=desktop.PROMPT):
+    return desktop.wait_for(condition, what, timeout)
 
 
 class Window:
@@ -78,7 +82,8 @@ class AtspiTest(unittest.TestCase):
     def setUp(self):
         self.process = desktop.start_program(BINARY)
         self.addCleanup(desktop.stop_program, self.process)
-        app = wait_for(lambda: self.window_ready(), "the window on the accessibility bus")
+        app = wait_for(lambda: self.window_ready(), "the window on the accessibility bus",
+                       desktop.TIMEOUT)
         self.w = Window(app)
         wait_for(lambda: pyatspi.STATE_FOCUSED in desktop.states(self.w.box),
                  "the tempo box to hold the focus")

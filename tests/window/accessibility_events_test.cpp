@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "accessibility.h"
+#include "prompt_waits.h"
 #include "window_test_support.h"
 
 class AccessibilityEventsTest : public QObject {
@@ -122,14 +123,27 @@ void Settle()
         QCoreApplication::processEvents();
 }
 
-// Until the window has been still long enough for its announcement.
-bool SettleAnnouncements(const Form1& form)
+ravolt::accessibility::Announcer* AnnouncerOf(const Form1& form)
 {
-    Settle();
-    auto* announcer = dynamic_cast<ravolt::accessibility::Announcer*>(
+    return dynamic_cast<ravolt::accessibility::Announcer*>(
         form.findChild<QWidget*>(QStringLiteral("announcer")));
-    return announcer && QTest::qWaitFor([announcer] { return !announcer->isWaiting(); }, 5000);
 }
+
+// Until the window has been still long enough for its announcement, which
+// is due kQuietMs after the last change.
+#define SETTLE_ANNOUNCEMENTS(form)                                                                 \
+    do {                                                                                           \
+        Settle();                                                                                  \
+        auto* announcer = AnnouncerOf(form);                                                       \
+        QVERIFY2(announcer, "the window has no announcer");                                        \
+        constexpr int kDueMs = ravolt::accessibility::Announcer::kQuietMs + prompt::kAnswerMs;     \
+        const bool came =                                                                          \
+            QTest::qWaitFor([announcer] { return !announcer->isWaiting(); }, kDueMs);              \
+        QVERIFY2(                                                                                  \
+            came,                                                                                  \
+            qPrintable(                                                                            \
+                QStringLiteral("waited %1 ms for the announcement of a change").arg(kDueMs)));     \
+    } while (false)
 
 enum class Act {
     None,
@@ -279,7 +293,10 @@ void Do(Form1& form, Act act)
 // runs inside desktop-session, which provides one.
 void AccessibilityEventsTest::initTestCase()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+    // The bus is up before the test starts; the bridge connects as the
+    // application starts.
+    const bool active = QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000);
+    QVERIFY2(active, "waited 5000 ms for Qt's bridge to connect to the accessibility bus");
     g_previousHandler = QAccessible::installUpdateHandler(&Record);
 }
 
@@ -317,7 +334,7 @@ void AccessibilityEventsTest::focusLastLandsOnTheTempoBox()
 
     Do(form, act);
     if (sliderReported) // the box is reported again once the event is handled
-        QTRY_COMPARE(FocusTargets().value(FocusTargets().size() - 1), form.txt_BPM);
+        WAIT_COMPARE(FocusTargets().value(FocusTargets().size() - 1), form.txt_BPM);
     Settle();
     QVERIFY2(FocusTargets().isEmpty() || FocusTargets().last() == form.txt_BPM,
              "the last focus reported is not the tempo box");
@@ -371,11 +388,11 @@ void AccessibilityEventsTest::changesAreAnnounced()
     const auto forget = qScopeGuard([] { g_form = nullptr; });
     QVERIFY(support::ShowAndActivate(form));
     Do(form, setup);
-    QVERIFY(SettleAnnouncements(form));
+    SETTLE_ANNOUNCEMENTS(form);
     g_events.clear();
 
     Do(form, act);
-    QVERIFY(SettleAnnouncements(form));
+    SETTLE_ANNOUNCEMENTS(form);
     QCOMPARE(Announcements(), said.isEmpty() ? QStringList() : QStringList{said});
     QCOMPARE(SaidOtherThanShown(), QString());
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
@@ -425,7 +442,7 @@ void AccessibilityEventsTest::announcementsSayAChangeOnce()
     g_form = &form;
     const auto forget = qScopeGuard([] { g_form = nullptr; });
     QVERIFY(support::ShowAndActivate(form));
-    QVERIFY(SettleAnnouncements(form));
+    SETTLE_ANNOUNCEMENTS(form);
     const auto shown = [&form] {
         return QStringList{form.Check1->isChecked() ? QStringLiteral("checked") : QString(),
                            form.Label4->text(), form.Label1->text()};
@@ -442,7 +459,7 @@ void AccessibilityEventsTest::announcementsSayAChangeOnce()
                  (act == Act::PageUp ? form.Slider1->maximum() : form.Slider1->minimum()));
         g_events.clear();
         Do(form, act);
-        QVERIFY(SettleAnnouncements(form));
+        SETTLE_ANNOUNCEMENTS(form);
         const QByteArray where = "after act " + QByteArray::number(i + 1) + ", the tempo \"" +
                                  form.txt_BPM->text().toUtf8() + '"';
         const QStringList said = Announcements();
@@ -495,7 +512,7 @@ void AccessibilityEventsTest::keyboardMenuHighlightsItsFirstEntry()
     const auto close = qScopeGuard([menu] { menu->close(); });
     QVERIFY(menu->activeAction());
     QCOMPARE(menu->activeAction()->text().remove(u'&').section(u'\t', 0, 0), first);
-    QTRY_VERIFY(FocusTargets().contains(menu));
+    WAIT_VERIFY(FocusTargets().contains(menu), "the menu reported focused");
 }
 
 RAVOLT_TEST_MAIN(AccessibilityEventsTest)

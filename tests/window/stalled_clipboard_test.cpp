@@ -136,8 +136,10 @@ bool StalledClipboardTest::startOwner(const char* how)
         });
     };
     if (!QTest::qWaitFor(
-            [&] { return heard(QClipboard::Clipboard) && heard(QClipboard::Selection); }, 5000)) {
-        qWarning("no change of the clipboard's and the selection's owners came");
+            [&] { return heard(QClipboard::Clipboard) && heard(QClipboard::Selection); },
+            prompt::kAnswerMs)) {
+        qWarning("waited %d ms for the change of the clipboard's and the selection's owners",
+                 prompt::kAnswerMs);
         return false;
     }
     return true;
