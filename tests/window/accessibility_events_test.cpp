@@ -413,9 +413,10 @@ void AccessibilityEventsTest::changesAreAnnounced()
 }
 
 // Along a user's way through the window, each act that changes what the
-// window shows is announced once, after it, and an act that leaves the
-// window as it was last announced says nothing; nothing said is empty. A
-// Page key at an end and a copy say so each time. The expected figures are
+// window shows is announced once, after it, saying each thing that changed
+// and nothing else; an act that leaves the window as it was last announced
+// says nothing, and nothing said is empty. A Page key at an end and a copy
+// say so each time. The expected figures are
 // the table's above; here it is how often, and that it is never blank.
 void AccessibilityEventsTest::announcementsSayAChangeOnce_data()
 {
@@ -450,13 +451,10 @@ void AccessibilityEventsTest::announcementsSayAChangeOnce()
     QStringList lastSaid = shown(); // what a reader last heard, or saw at the start
     for (int i = 0; i < acts.size(); ++i) {
         const Act act = acts[i];
-        const bool atAnEnd = form.Slider1->value() == form.Slider1->maximum() ||
-                             form.Slider1->value() == form.Slider1->minimum();
-        const bool saysItself =
-            act == Act::CopyFromMenu ||
-            (atAnEnd && (act == Act::PageUp || act == Act::PageDown) &&
-             form.Slider1->value() ==
-                 (act == Act::PageUp ? form.Slider1->maximum() : form.Slider1->minimum()));
+        const int value = form.Slider1->value();
+        const bool saysItself = act == Act::CopyFromMenu ||
+                                (act == Act::PageUp && value == form.Slider1->maximum()) ||
+                                (act == Act::PageDown && value == form.Slider1->minimum());
         g_events.clear();
         Do(form, act);
         SETTLE_ANNOUNCEMENTS(form);
@@ -467,15 +465,33 @@ void AccessibilityEventsTest::announcementsSayAChangeOnce()
             QVERIFY2(!one.trimmed().isEmpty() && one != QLatin1String("Announcements"),
                      where + ": an empty announcement");
         }
-        const bool changed = shown() != lastSaid;
+        const QStringList now = shown();
+        const bool changed = now != lastSaid;
         QVERIFY2(said.size() <= 1, where + ": said " + said.join(QStringLiteral(" | ")).toUtf8());
-        if (changed || saysItself) {
-            QVERIFY2(said.size() == 1, where + ": a change not announced");
-            lastSaid = shown();
-        } else {
+        if (!changed && !saysItself) {
             QVERIFY2(said.isEmpty(),
                      where + ": said again with no change: " + said.value(0).toUtf8());
+            continue;
         }
+        QVERIFY2(said.size() == 1, where + ": a change not announced");
+        // Each part of it says one thing that changed, and each change is
+        // said: Reset, the rate (or that it is held), the result, a copy.
+        QList<int> parts = {0, 0, 0, 0}; // Reset, rate, result, copy
+        for (const QString& part : said.first().split(QStringLiteral(". "))) {
+            if (part == QLatin1String("Result copied"))
+                ++parts[3];
+            else if (part.startsWith(QLatin1String("Reset ")))
+                ++parts[0];
+            else if (part.startsWith(QLatin1String("Rate: ")))
+                ++parts[1];
+            else
+                ++parts[2];
+        }
+        const bool held = saysItself && act != Act::CopyFromMenu;
+        const QList<int> wanted = {now[0] != lastSaid[0], now[1] != lastSaid[1] || held,
+                                   now[2] != lastSaid[2], act == Act::CopyFromMenu};
+        QVERIFY2(parts == wanted, where + ": said " + said.first().toUtf8());
+        lastSaid = now;
         QCOMPARE(SaidOtherThanShown(), QString());
     }
     // Once still, the window says nothing more.
