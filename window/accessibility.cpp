@@ -10,10 +10,22 @@
 
 #include "form1.h"
 #include "ravolt/core.h"
+#include "result_label.h"
 #include "tip_slider.h"
 
 namespace ravolt::accessibility {
 namespace {
+
+// The offset to ask Qt's textAtOffset() for: at the end of the text, the
+// word or sentence is the one that ends there. Qt 6.4 looks past the end
+// for it, and the program dies or spins for ever.
+int OffsetForTextAt(int offset, int characterCount, QAccessible::TextBoundaryType type)
+{
+    if (offset == characterCount && offset > 0 &&
+        (type == QAccessible::WordBoundary || type == QAccessible::SentenceBoundary))
+        return offset - 1;
+    return offset;
+}
 
 // Qt's slider reports the bare position, 1 to 20. The value here is the
 // rate, so that a reader says "1.5" where the tip says "1.5x"; the text of
@@ -50,11 +62,13 @@ class SliderAccessible : public QAccessibleWidget, public QAccessibleValueInterf
 
 // The result label as text, so that a reader can go through it line by line
 // instead of hearing its eight lines as one. Its name is the whole text.
-// Geometry follows how QLabel lays out plain text: lines of the label's font
-// centred as a block in its contents.
+// Each character is where the label draws it.
 class ResultAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
   public:
-    explicit ResultAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+    explicit ResultAccessible(ResultLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText)
+    {
+    }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -97,6 +111,12 @@ class ResultAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
         return label()->text().mid(startOffset, endOffset - startOffset);
     }
     int characterCount() const override { return static_cast<int>(label()->text().size()); }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                         int* endOffset) const override
+    {
+        return QAccessibleTextInterface::textAtOffset(
+            OffsetForTextAt(offset, characterCount(), type), type, startOffset, endOffset);
+    }
     void scrollToSubstring(int, int) override {}
     QString attributes(int, int* startOffset, int* endOffset) const override
     {
@@ -107,53 +127,16 @@ class ResultAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
 
     QRect characterRect(int offset) const override
     {
-        const QString all = label()->text();
-        if (offset < 0 || offset >= all.size())
-            return QRect();
-        const int lineStart =
-            offset == 0 ? 0 : static_cast<int>(all.lastIndexOf(u'\n', offset - 1)) + 1;
-        const int line = static_cast<int>(all.left(offset).count(u'\n'));
-        const QFontMetrics metrics(label()->font());
-        const int x =
-            textLeft() + metrics.horizontalAdvance(all.mid(lineStart, offset - lineStart));
-        const int y = textTop() + line * metrics.lineSpacing();
-        const int width = all.at(offset) == u'\n' ? 0 : metrics.horizontalAdvance(all.at(offset));
-        return QRect(label()->mapToGlobal(QPoint(x, y)), QSize(width, metrics.height()));
+        const QRect r = label()->characterRect(offset);
+        return r.isNull() ? r : QRect(label()->mapToGlobal(r.topLeft()), r.size());
     }
     int offsetAtPoint(const QPoint& point) const override
     {
-        const QString all = label()->text();
-        const QPoint at = label()->mapFromGlobal(point);
-        const QFontMetrics metrics(label()->font());
-        if (all.isEmpty() || !label()->rect().contains(at) || at.y() < textTop())
-            return -1;
-        const int line = (at.y() - textTop()) / metrics.lineSpacing();
-        const QStringList lines = all.split(u'\n');
-        if (line >= lines.size())
-            return -1;
-        int offset = 0;
-        for (int i = 0; i < line; ++i)
-            offset += static_cast<int>(lines[i].size()) + 1;
-        int x = textLeft();
-        for (const QChar c : lines[line]) {
-            x += metrics.horizontalAdvance(c);
-            if (at.x() < x)
-                return offset;
-            ++offset;
-        }
-        return -1;
+        return label()->offsetAt(label()->mapFromGlobal(point));
     }
 
   private:
-    QLabel* label() const { return static_cast<QLabel*>(object()); }
-    int textLeft() const { return label()->contentsRect().left() + label()->margin(); }
-    int textTop() const
-    {
-        const QRect contents = label()->contentsRect();
-        const QFontMetrics metrics(label()->font());
-        const int lines = static_cast<int>(label()->text().count(u'\n')) + 1;
-        return contents.top() + (contents.height() - lines * metrics.lineSpacing()) / 2;
-    }
+    ResultLabel* label() const { return static_cast<ResultLabel*>(object()); }
 };
 
 // The tempo box as Qt presents a line edit, but for its text attributes:
@@ -241,17 +224,13 @@ class TempoBoxAccessible : public QAccessibleWidget,
         return QAccessibleTextInterface::textAfterOffset(offset == -2 ? cursorPosition() : offset,
                                                          type, startOffset, endOffset);
     }
-    // At the end of the text, the word or sentence is the one that ends
-    // there: Qt 6.4 looks past the end for it and the program dies.
     QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
                          int* endOffset) const override
     {
         if (offset == -2)
             offset = cursorPosition();
-        if (offset == characterCount() && offset > 0 && type != QAccessible::CharBoundary &&
-            type != QAccessible::LineBoundary)
-            --offset;
-        return QAccessibleTextInterface::textAtOffset(offset, type, startOffset, endOffset);
+        return QAccessibleTextInterface::textAtOffset(
+            OffsetForTextAt(offset, characterCount(), type), type, startOffset, endOffset);
     }
     int characterCount() const override { return static_cast<int>(box()->text().size()); }
     QRect characterRect(int offset) const override
@@ -323,8 +302,8 @@ class AnnouncerAccessible : public QAccessibleWidget {
 };
 
 // Decided on the object, not the class name Qt asks with: the first name it
-// asks about, the most derived, is answered. Label1 is an ordinary QLabel,
-// known by the name the layout gives it.
+// asks about, the most derived, is answered. Label1 is known by the name
+// the layout gives it.
 QAccessibleInterface* AccessibleFor(const QString&, QObject* object)
 {
     if (!object || !object->isWidgetType())
@@ -337,7 +316,7 @@ QAccessibleInterface* AccessibleFor(const QString&, QObject* object)
         return new TempoBoxAccessible(box);
     if (auto* announcer = dynamic_cast<Announcer*>(object))
         return new AnnouncerAccessible(announcer);
-    auto* label = qobject_cast<QLabel*>(object);
+    auto* label = qobject_cast<ResultLabel*>(object);
     if (label && label->objectName() == QLatin1String("Label1") &&
         qobject_cast<Form1*>(label->parent()))
         return new ResultAccessible(label);

@@ -106,19 +106,73 @@ void ResultLabel::paintEvent(QPaintEvent* event)
     if (m_lines.empty())
         return;
 
-    // A label too short for its text shows the lines that reach its bottom,
-    // centred as a block and clipped, as drawText does.
     const QRect r = contentsRect();
-    std::size_t shown = 0;
-    while (shown + 1 < m_lines.size() && m_lines[shown].bottom < r.height())
-        ++shown;
+    const std::size_t shown = shownLines();
     const Line& last = m_lines[shown];
-    const qreal top = r.y() + (r.height() - last.bottom) / 2;
+    const qreal top = textTop();
     if (!QRectF(r).contains(QRectF(r.x(), top, last.width, last.bottom)))
         painter.setClipRect(r, Qt::IntersectClip);
     // The painter's own pen is the text's: the foreground role, one pixel.
     for (std::size_t i = 0; i <= shown; ++i)
         m_layout->lineAt(static_cast<int>(i)).draw(&painter, QPointF(r.x(), top));
+}
+
+// A label too short for its text shows the lines that reach its bottom,
+// centred as a block and clipped, as drawText does.
+std::size_t ResultLabel::shownLines() const
+{
+    const int height = contentsRect().height();
+    std::size_t shown = 0;
+    while (shown + 1 < m_lines.size() && m_lines[shown].bottom < height)
+        ++shown;
+    return shown;
+}
+
+qreal ResultLabel::textTop() const
+{
+    const QRect r = contentsRect();
+    return m_lines.empty() ? r.y() : r.y() + (r.height() - m_lines[shownLines()].bottom) / 2;
+}
+
+QRect ResultLabel::characterRect(int offset) const
+{
+    ensurePolished();
+    ensureLayout();
+    if (offset < 0 || offset >= m_laidOut.size() || m_lines.empty())
+        return QRect();
+    const QTextLine line = m_layout->lineForTextPosition(offset);
+    const qreal left = contentsRect().x() + line.cursorToX(offset);
+    const qreal right =
+        m_laidOut.at(offset) == u'\n' ? left : contentsRect().x() + line.cursorToX(offset + 1);
+    const qreal top = textTop() + line.y();
+    return QRect(QPoint(qRound(left), qRound(top)),
+                 QPoint(qRound(right) - 1, qRound(top + line.height()) - 1));
+}
+
+int ResultLabel::offsetAt(QPoint point) const
+{
+    ensurePolished();
+    ensureLayout();
+    if (m_lines.empty() || !rect().contains(point))
+        return -1;
+    const qreal y = point.y() - textTop();
+    const qreal x = point.x() - contentsRect().x();
+    if (y < 0 || x < 0)
+        return -1;
+    for (int i = 0; i < m_layout->lineCount(); ++i) {
+        const QTextLine line = m_layout->lineAt(i);
+        const bool below = i + 1 < m_layout->lineCount() && y >= m_layout->lineAt(i + 1).y();
+        if (below)
+            continue;
+        if (y >= line.y() + line.height() && i + 1 == m_layout->lineCount())
+            return -1;
+        for (int at = line.textStart(); at < line.textStart() + line.textLength(); ++at) {
+            if (m_laidOut.at(at) != u'\n' && x < line.cursorToX(at + 1))
+                return at;
+        }
+        return -1;
+    }
+    return -1;
 }
 
 void ResultLabel::changeEvent(QEvent* event)

@@ -29,6 +29,14 @@ class ResultLabel : public QLabel {
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Where the character at `offset` of the text is drawn, in the label's
+    // coordinates; a line feed has no width, at the end of its line. Empty
+    // for an offset outside the text.
+    QRect characterRect(int offset) const;
+    // The offset of the character drawn at `point`, in the label's
+    // coordinates, or -1; a point between two lines is in the upper one.
+    int offsetAt(QPoint point) const;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -37,6 +45,10 @@ class ResultLabel : public QLabel {
     bool ownsLayout() const;
     // Lays out text() unless the layout holds it already.
     void ensureLayout() const;
+    // How many lines a paint shows, from the first, and the top of the
+    // first; with the layout made.
+    std::size_t shownLines() const;
+    qreal textTop() const;
 
     struct Line {
         qreal bottom; // from the top of the first line

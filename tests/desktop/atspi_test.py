@@ -9,9 +9,13 @@ import sys
 import unittest
 
 import desktop
-from desktop import pyatspi, wait_for, xdotool
+from desktop import pyatspi, xdotool
 
 BINARY = None
+
+
+def wait_for(condition, what, timeout=desktop.PROMPT):
+    return desktop.wait_for(condition, what, timeout)
 
 
 class Window:
@@ -78,7 +82,8 @@ class AtspiTest(unittest.TestCase):
     def setUp(self):
         self.process = desktop.start_program(BINARY)
         self.addCleanup(desktop.stop_program, self.process)
-        app = wait_for(lambda: self.window_ready(), "the window on the accessibility bus")
+        app = wait_for(lambda: self.window_ready(), "the window on the accessibility bus",
+                       desktop.TIMEOUT)
         self.w = Window(app)
         wait_for(lambda: pyatspi.STATE_FOCUSED in desktop.states(self.w.box),
                  "the tempo box to hold the focus")
@@ -139,6 +144,36 @@ class AtspiTest(unittest.TestCase):
         tops = [text.getCharacterExtents(desktop.RESULT_FOR_120.index(line), pyatspi.DESKTOP_COORDS)[1]
                 for line in lines]
         self.assertEqual(tops, sorted(set(tops)))
+
+    def test_result_text_as_it_reads(self):
+        self.type_tempo("120")
+        wait_for(lambda: self.w.result.name == desktop.RESULT_FOR_120, "the result of 120")
+        text, plain = self.w.result.queryText(), desktop.RESULT_FOR_120
+        n = len(plain)
+        # Ranges inside each line, and across two.
+        start = 0
+        for line in plain.split("\n"):
+            end = start + len(line)
+            for a, b in [(start + 1, end - 1), (start, start + 2), (end - 2, end + 2)]:
+                b = min(b, n)
+                self.assertEqual(text.getText(a, b), plain[a:b], "getText(%d, %d)" % (a, b))
+            start = end + 1
+        self.assertEqual(text.getText(0, -1), plain)
+        for offset in range(n):
+            self.assertEqual(text.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_CHAR),
+                             (plain[offset], offset, offset + 1))
+            if plain[offset] != "\n":
+                x, y, width, height = text.getCharacterExtents(offset, pyatspi.DESKTOP_COORDS)
+                self.assertEqual(text.getOffsetAtPoint(x + width // 2, y + height // 2,
+                                                       pyatspi.DESKTOP_COORDS), offset)
+        # A word by its offsets, and the last word, asked for at the end of
+        # the text, where a reader reviewing by word arrives.
+        for offset, word in [(plain.index("notes"), "notes"), (plain.index("notes") + 3, "notes"),
+                             (n - 1, "32"), (n, "32")]:
+            got, start, end = text.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_WORD_START)
+            self.assertEqual(got.strip(), word, "the word at %d" % offset)
+            self.assertEqual(plain[start:end], got)
+        self.assertEqual(self.w.result.name, plain)  # the program still answers
 
     def test_edit_announces_the_result_and_a_keep_nothing(self):
         events = self.listen("object:state-changed:showing", "object:announcement")

@@ -12,7 +12,10 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
-TIMEOUT = 10.0
+TIMEOUT = 10.0  # for a program to start and show its window
+# For an answer that comes at once, such as an event after a key: a test
+# that fails does so this long after the answer was due.
+PROMPT = 3.0
 
 RESULT_FOR_120 = ("Ravolt:\n4th notes: 2\n8th notes: 4\n12th notes: 6\n16th notes: 8\n"
                   "24th notes: 12\n32th notes: 16\n64th notes: 32")

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "accessibility.h"
+#include "prompt_waits.h"
 #include "window_test_support.h"
 
 class AccessibilityEventsTest : public QObject {
@@ -23,6 +24,8 @@ class AccessibilityEventsTest : public QObject {
     void focusLastLandsOnTheTempoBox();
     void changesAreAnnounced_data();
     void changesAreAnnounced();
+    void announcementsSayAChangeOnce_data();
+    void announcementsSayAChangeOnce();
     void keyboardMenuHighlightsItsFirstEntry_data();
     void keyboardMenuHighlightsItsFirstEntry();
 };
@@ -32,7 +35,8 @@ namespace {
 struct Recorded {
     QAccessible::Event type;
     QObject* object;
-    QString said; // an announcement's, or a notification's name when shown
+    QString said;      // an announcement's, or a notification's name when shown
+    bool announced;    // an announcement, or a notification shown, even of nothing
     QString rateShown; // Label4 and Label1 when it was said
     QString resultShown;
 };
@@ -49,17 +53,22 @@ void Record(QAccessibleEvent* event)
     // widget's and kept as the object's for its life; an object being
     // destroyed has already lost its most derived parts.
     QString said;
+    bool announced = false;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    if (event->type() == QAccessible::Announcement)
+    if (event->type() == QAccessible::Announcement) {
         said = static_cast<QAccessibleAnnouncementEvent*>(event)->message();
+        announced = true;
+    }
 #endif
     if (event->type() == QAccessible::ObjectShow) {
         QAccessibleInterface* iface = event->accessibleInterface();
-        if (iface && iface->role() == QAccessible::Notification)
+        if (iface && iface->role() == QAccessible::Notification) {
             said = iface->text(QAccessible::Name);
+            announced = true;
+        }
     }
-    Recorded recorded{event->type(), event->object(), said, {}, {}};
-    if (!said.isNull() && g_form) {
+    Recorded recorded{event->type(), event->object(), said, announced, {}, {}};
+    if (announced && g_form) {
         recorded.rateShown = g_form->Label4->text();
         recorded.resultShown = g_form->Label1->text();
     }
@@ -71,10 +80,11 @@ void Record(QAccessibleEvent* event)
 QString SaidOtherThanShown()
 {
     for (const Recorded& e : g_events) {
-        if (e.said.isNull())
+        if (!e.announced)
             continue;
         const QString firstRows = e.resultShown.split(u'\n').mid(1, 2).join(QStringLiteral(", "));
-        const bool rateWrong = e.said.contains(QStringLiteral("Rate: ")) && !e.said.contains(e.rateShown);
+        const bool rateWrong =
+            e.said.contains(QStringLiteral("Rate: ")) && !e.said.contains(e.rateShown);
         const bool resultWrong =
             (e.said.contains(QStringLiteral("notes:")) &&
              (firstRows.isEmpty() || !e.said.contains(firstRows))) ||
@@ -100,7 +110,7 @@ QStringList Announcements()
 {
     QStringList said;
     for (const Recorded& e : g_events) {
-        if (!e.said.isNull())
+        if (e.announced)
             said << e.said;
     }
     return said;
@@ -113,14 +123,27 @@ void Settle()
         QCoreApplication::processEvents();
 }
 
-// Until the window has been still long enough for its announcement.
-bool SettleAnnouncements(const Form1& form)
+ravolt::accessibility::Announcer* AnnouncerOf(const Form1& form)
 {
-    Settle();
-    auto* announcer = dynamic_cast<ravolt::accessibility::Announcer*>(
+    return dynamic_cast<ravolt::accessibility::Announcer*>(
         form.findChild<QWidget*>(QStringLiteral("announcer")));
-    return announcer && QTest::qWaitFor([announcer] { return !announcer->isWaiting(); }, 5000);
 }
+
+// Until the window has been still long enough for its announcement, which
+// is due kQuietMs after the last change.
+#define SETTLE_ANNOUNCEMENTS(form)                                                                 \
+    do {                                                                                           \
+        Settle();                                                                                  \
+        auto* announcer = AnnouncerOf(form);                                                       \
+        QVERIFY2(announcer, "the window has no announcer");                                        \
+        constexpr int kDueMs = ravolt::accessibility::Announcer::kQuietMs + prompt::kAnswerMs;     \
+        const bool came =                                                                          \
+            QTest::qWaitFor([announcer] { return !announcer->isWaiting(); }, kDueMs);              \
+        QVERIFY2(                                                                                  \
+            came,                                                                                  \
+            qPrintable(                                                                            \
+                QStringLiteral("waited %1 ms for the announcement of a change").arg(kDueMs)));     \
+    } while (false)
 
 enum class Act {
     None,
@@ -144,6 +167,10 @@ enum class Act {
     ToTop,
     ToBottom,
     CopyFromMenu, // Shift+F10, then the last entry
+    BackspaceOne, // at the end of the tempo
+    DeleteTempo,  // the whole tempo selected, then Delete
+    CutTempo,     // the whole tempo selected, then Ctrl+X
+    Paste96,      // Ctrl+V of "96" at the caret
 };
 
 void KeyByKey(QWidget* to, const QList<Qt::Key>& keys)
@@ -232,6 +259,22 @@ void Do(Form1& form, Act act)
     case Act::ToBottom:
         form.Slider1->setValue(form.Slider1->minimum());
         break;
+    case Act::BackspaceOne:
+        form.txt_BPM->end(false);
+        QTest::keyClick(form.txt_BPM, Qt::Key_Backspace);
+        break;
+    case Act::DeleteTempo:
+        form.txt_BPM->selectAll();
+        QTest::keyClick(form.txt_BPM, Qt::Key_Delete);
+        break;
+    case Act::CutTempo:
+        form.txt_BPM->selectAll();
+        QTest::keyClick(form.txt_BPM, Qt::Key_X, Qt::ControlModifier);
+        break;
+    case Act::Paste96:
+        QGuiApplication::clipboard()->setText(QStringLiteral("96"));
+        QTest::keyClick(form.txt_BPM, Qt::Key_V, Qt::ControlModifier);
+        break;
     case Act::CopyFromMenu: {
         QTest::keyClick(form.txt_BPM, Qt::Key_F10, Qt::ShiftModifier);
         QWidget* menu = QApplication::activePopupWidget();
@@ -250,7 +293,10 @@ void Do(Form1& form, Act act)
 // runs inside desktop-session, which provides one.
 void AccessibilityEventsTest::initTestCase()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+    // The bus is up before the test starts; the bridge connects as the
+    // application starts.
+    const bool active = QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000);
+    QVERIFY2(active, "waited 5000 ms for Qt's bridge to connect to the accessibility bus");
     g_previousHandler = QAccessible::installUpdateHandler(&Record);
 }
 
@@ -288,7 +334,7 @@ void AccessibilityEventsTest::focusLastLandsOnTheTempoBox()
 
     Do(form, act);
     if (sliderReported) // the box is reported again once the event is handled
-        QTRY_COMPARE(FocusTargets().value(FocusTargets().size() - 1), form.txt_BPM);
+        WAIT_COMPARE(FocusTargets().value(FocusTargets().size() - 1), form.txt_BPM);
     Settle();
     QVERIFY2(FocusTargets().isEmpty() || FocusTargets().last() == form.txt_BPM,
              "the last focus reported is not the tempo box");
@@ -321,10 +367,12 @@ void AccessibilityEventsTest::changesAreAnnounced_data()
     QTest::newRow("Space on Reset") << Act::ToReset << Act::SpaceOnReset << "Reset not checked";
     QTest::newRow("a Keep") << Act::Type120 << Act::TypeX << nothing;
     QTest::newRow("clearing the tempo") << Act::Type120 << Act::ClearTempo << "Result cleared";
-    QTest::newRow("BackSpace to empty") << Act::Type120 << Act::BackspaceToEmpty << "Result cleared";
+    QTest::newRow("BackSpace to empty")
+        << Act::Type120 << Act::BackspaceToEmpty << "Result cleared";
     QTest::newRow("Page burst") << Act::None << Act::PageBurst << "Rate: 1.2x";
     QTest::newRow("Page Up at 2x") << Act::ToTop << Act::PageUp << "Rate: 2x, the highest";
-    QTest::newRow("Page Down at 0.1x") << Act::ToBottom << Act::PageDown << "Rate: 0.1x, the lowest";
+    QTest::newRow("Page Down at 0.1x")
+        << Act::ToBottom << Act::PageDown << "Rate: 0.1x, the lowest";
     QTest::newRow("Page Down from 2x") << Act::ToTop << Act::PageDown << "Rate: 1.9x";
     QTest::newRow("copy from the menu") << Act::Type120 << Act::CopyFromMenu << "Result copied";
     QTest::newRow("press on the thumb") << Act::None << Act::PressThumb << nothing;
@@ -340,18 +388,18 @@ void AccessibilityEventsTest::changesAreAnnounced()
     const auto forget = qScopeGuard([] { g_form = nullptr; });
     QVERIFY(support::ShowAndActivate(form));
     Do(form, setup);
-    QVERIFY(SettleAnnouncements(form));
+    SETTLE_ANNOUNCEMENTS(form);
     g_events.clear();
 
     Do(form, act);
-    QVERIFY(SettleAnnouncements(form));
+    SETTLE_ANNOUNCEMENTS(form);
     QCOMPARE(Announcements(), said.isEmpty() ? QStringList() : QStringList{said});
     QCOMPARE(SaidOtherThanShown(), QString());
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     // Where Qt has announcement events a reader speaks them as they are; a
     // notification shown it would first call a notification.
     const bool shown = std::any_of(g_events.cbegin(), g_events.cend(), [](auto& e) {
-        return e.type == QAccessible::ObjectShow && !e.said.isNull();
+        return e.type == QAccessible::ObjectShow && e.announced;
     });
     QVERIFY2(!shown, "an announcement was sent as a notification shown");
 #endif
@@ -364,6 +412,94 @@ void AccessibilityEventsTest::changesAreAnnounced()
         QCOMPARE(notification->text(QAccessible::Name), said);
 }
 
+// Along a user's way through the window, each act that changes what the
+// window shows is announced once, after it, saying each thing that changed
+// and nothing else; an act that leaves the window as it was last announced
+// says nothing, and nothing said is empty. A Page key at an end and a copy
+// say so each time. The expected figures are
+// the table's above; here it is how often, and that it is never blank.
+void AccessibilityEventsTest::announcementsSayAChangeOnce_data()
+{
+    QTest::addColumn<QList<Act>>("acts");
+    QTest::newRow("typing and deleting the tempo")
+        << QList<Act>{Act::Type120,     Act::TypeX,    Act::BackspaceOne, Act::DeleteTempo,
+                      Act::DeleteTempo, Act::Type6,    Act::BackspaceOne, Act::BackspaceOne,
+                      Act::Paste96,     Act::CutTempo, Act::TypeX,        Act::BackspaceOne};
+    QTest::newRow("deleting at another rate, with and without Reset")
+        << QList<Act>{Act::Type6,   Act::PageUp,       Act::PageUp,           Act::DeleteTempo,
+                      Act::ToReset, Act::SpaceOnReset, Act::BacktabFromReset, Act::PageUp,
+                      Act::Type120, Act::DeleteTempo,  Act::ClearTempo,       Act::Type6};
+    QTest::newRow("the ends of the range")
+        << QList<Act>{Act::Type120,  Act::ToTop,    Act::PageUp,   Act::PageUp,
+                      Act::PageDown, Act::ToBottom, Act::PageDown, Act::TrackClick};
+    QTest::newRow("copies") << QList<Act>{Act::Type120, Act::CopyFromMenu, Act::CopyFromMenu,
+                                          Act::DeleteTempo, Act::Type6};
+}
+
+void AccessibilityEventsTest::announcementsSayAChangeOnce()
+{
+    QFETCH(QList<Act>, acts);
+    Form1 form;
+    g_form = &form;
+    const auto forget = qScopeGuard([] { g_form = nullptr; });
+    QVERIFY(support::ShowAndActivate(form));
+    SETTLE_ANNOUNCEMENTS(form);
+    const auto shown = [&form] {
+        return QStringList{form.Check1->isChecked() ? QStringLiteral("checked") : QString(),
+                           form.Label4->text(), form.Label1->text()};
+    };
+    QStringList lastSaid = shown(); // what a reader last heard, or saw at the start
+    for (int i = 0; i < acts.size(); ++i) {
+        const Act act = acts[i];
+        const int value = form.Slider1->value();
+        const bool saysItself = act == Act::CopyFromMenu ||
+                                (act == Act::PageUp && value == form.Slider1->maximum()) ||
+                                (act == Act::PageDown && value == form.Slider1->minimum());
+        g_events.clear();
+        Do(form, act);
+        SETTLE_ANNOUNCEMENTS(form);
+        const QByteArray where = "after act " + QByteArray::number(i + 1) + ", the tempo \"" +
+                                 form.txt_BPM->text().toUtf8() + '"';
+        const QStringList said = Announcements();
+        for (const QString& one : said) {
+            QVERIFY2(!one.trimmed().isEmpty() && one != QLatin1String("Announcements"),
+                     where + ": an empty announcement");
+        }
+        const QStringList now = shown();
+        const bool changed = now != lastSaid;
+        QVERIFY2(said.size() <= 1, where + ": said " + said.join(QStringLiteral(" | ")).toUtf8());
+        if (!changed && !saysItself) {
+            QVERIFY2(said.isEmpty(),
+                     where + ": said again with no change: " + said.value(0).toUtf8());
+            continue;
+        }
+        QVERIFY2(said.size() == 1, where + ": a change not announced");
+        // Each part of it says one thing that changed, and each change is
+        // said: Reset, the rate (or that it is held), the result, a copy.
+        QList<int> parts = {0, 0, 0, 0}; // Reset, rate, result, copy
+        for (const QString& part : said.first().split(QStringLiteral(". "))) {
+            if (part == QLatin1String("Result copied"))
+                ++parts[3];
+            else if (part.startsWith(QLatin1String("Reset ")))
+                ++parts[0];
+            else if (part.startsWith(QLatin1String("Rate: ")))
+                ++parts[1];
+            else
+                ++parts[2];
+        }
+        const bool held = saysItself && act != Act::CopyFromMenu;
+        const QList<int> wanted = {now[0] != lastSaid[0], now[1] != lastSaid[1] || held,
+                                   now[2] != lastSaid[2], act == Act::CopyFromMenu};
+        QVERIFY2(parts == wanted, where + ": said " + said.first().toUtf8());
+        lastSaid = now;
+        QCOMPARE(SaidOtherThanShown(), QString());
+    }
+    // Once still, the window says nothing more.
+    g_events.clear();
+    QTest::qWait(2 * ravolt::accessibility::Announcer::kQuietMs);
+    QCOMPARE(Announcements(), QStringList());
+}
+
 // Opened from the keyboard, the menu says where it is: its first entry
 // that can be chosen takes the highlight, and a reader hears it focused.
 void AccessibilityEventsTest::keyboardMenuHighlightsItsFirstEntry_data()
@@ -371,7 +507,8 @@ void AccessibilityEventsTest::keyboardMenuHighlightsItsFirstEntry_data()
     QTest::addColumn<QString>("tempo");
     QTest::addColumn<QString>("first");
     QTest::newRow("empty box") << QString() << "Paste";
-    QTest::newRow("with a tempo") << "120" << "Undo";
+    QTest::newRow("with a tempo") << "120"
+                                  << "Undo";
 }
 
 void AccessibilityEventsTest::keyboardMenuHighlightsItsFirstEntry()
@@ -391,7 +528,7 @@ void AccessibilityEventsTest::keyboardMenuHighlightsItsFirstEntry()
     const auto close = qScopeGuard([menu] { menu->close(); });
     QVERIFY(menu->activeAction());
     QCOMPARE(menu->activeAction()->text().remove(u'&').section(u'\t', 0, 0), first);
-    QTRY_VERIFY(FocusTargets().contains(menu));
+    WAIT_VERIFY(FocusTargets().contains(menu), "the menu reported focused");
 }
 
 RAVOLT_TEST_MAIN(AccessibilityEventsTest)

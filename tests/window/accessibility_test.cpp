@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 
 #include "window_test_support.h"
 
@@ -19,6 +20,8 @@ class AccessibilityTest : public QObject {
     void sliderValueIsTheRate();
     void settingTheValueMovesTheSlider();
     void resultReadsLineByLine();
+    void resultTextIsThePlainText_data();
+    void resultTextIsThePlainText();
     void nothingIsAnnouncedTwice();
     void captionsLabelTheirControls();
 };
@@ -27,6 +30,81 @@ namespace {
 QAccessibleInterface* Accessible(QObject* object)
 {
     return QAccessible::queryAccessibleInterface(object);
+}
+
+// One answer of textBeforeOffset, textAtOffset or textAfterOffset.
+struct Piece {
+    QString text;
+    int start = -1;
+    int end = -1;
+};
+
+bool operator==(const Piece& a, const Piece& b)
+{
+    return a.text == b.text && a.start == b.start && a.end == b.end;
+}
+
+char* toString(const Piece& p)
+{
+    return QTest::toString(QStringLiteral("\"%1\" [%2, %3)").arg(p.text).arg(p.start).arg(p.end));
+}
+
+enum class Where { Before, At, After };
+
+Piece Ask(QAccessibleTextInterface* text, Where where, int offset,
+          QAccessible::TextBoundaryType type)
+{
+    Piece p;
+    switch (where) {
+    case Where::Before:
+        p.text = text->textBeforeOffset(offset, type, &p.start, &p.end);
+        break;
+    case Where::At:
+        p.text = text->textAtOffset(offset, type, &p.start, &p.end);
+        break;
+    case Where::After:
+        p.text = text->textAfterOffset(offset, type, &p.start, &p.end);
+        break;
+    }
+    return p;
+}
+
+// The lines of `all` as a reader takes them: each with the line feed that
+// ends it.
+QList<Piece> LinesOf(const QString& all)
+{
+    QList<Piece> lines;
+    int start = 0;
+    while (start < all.size()) {
+        const qsizetype feed = all.indexOf(u'\n', start);
+        const int end = feed < 0 ? static_cast<int>(all.size()) : static_cast<int>(feed) + 1;
+        lines.append({all.mid(start, end - start), start, end});
+        start = end;
+    }
+    return lines;
+}
+
+// The word that `offset` lies in, if it lies in one: a run of letters and
+// digits, a point between two digits included ("2.2").
+std::optional<Piece> WordAt(const QString& all, int offset)
+{
+    const auto inWord = [&](int i) {
+        if (i < 0 || i >= all.size())
+            return false;
+        if (all.at(i).isLetterOrNumber())
+            return true;
+        return all.at(i) == u'.' && i > 0 && i + 1 < all.size() && all.at(i - 1).isDigit() &&
+               all.at(i + 1).isDigit();
+    };
+    if (!inWord(offset))
+        return std::nullopt;
+    int start = offset;
+    int end = offset;
+    while (inWord(start - 1))
+        --start;
+    while (inWord(end))
+        ++end;
+    return Piece{all.mid(start, end - start), start, end};
 }
 } // namespace
 
@@ -184,6 +262,170 @@ void AccessibilityTest::resultReadsLineByLine()
     QCOMPARE(lines, result.split(u'\n'));
     QVERIFY(std::is_sorted(tops.cbegin(), tops.cend()));
     QCOMPARE(QSet<int>(tops.cbegin(), tops.cend()).size(), 8);
+}
+
+// Whatever a reader asks of the result's text, by range, by character,
+// word or line, or by place on the screen, is answered from the text as it
+// reads: checked here against the label's plain text at every offset.
+void AccessibilityTest::resultTextIsThePlainText_data()
+{
+    QTest::addColumn<QString>("tempo");
+    QTest::addColumn<int>("pageUps");
+    QTest::newRow("no result") << QString() << 0;
+    QTest::newRow("whole figures") << "120" << 0;
+    QTest::newRow("figures with decimals, at 1.1x") << "120" << 1;
+    QTest::newRow("long figures") << "999999.5" << 3;
+}
+
+void AccessibilityTest::resultTextIsThePlainText()
+{
+    QFETCH(QString, tempo);
+    QFETCH(int, pageUps);
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QTest::keyClicks(form.txt_BPM, tempo);
+    for (int i = 0; i < pageUps; ++i)
+        QTest::keyClick(form.txt_BPM, Qt::Key_PageUp);
+    const QString all = form.Label1->text();
+    QCOMPARE(all.isEmpty(), tempo.isEmpty());
+    QAccessibleTextInterface* text = Accessible(form.Label1)->textInterface();
+    QVERIFY(text);
+    const int n = static_cast<int>(all.size());
+    QCOMPARE(text->characterCount(), n);
+
+    // Every range, whole lines or not.
+    for (int start = 0; start <= n; ++start) {
+        for (int end = start; end <= n; ++end) {
+            if (text->text(start, end) != all.mid(start, end - start)) {
+                QCOMPARE(text->text(start, end), all.mid(start, end - start));
+                QFAIL(qPrintable(QStringLiteral("text(%1, %2)").arg(start).arg(end)));
+            }
+        }
+    }
+
+    using B = QAccessible;
+    const QList<Piece> lines = LinesOf(all);
+    const auto lineOf = [&](int offset) {
+        for (int i = 0; i < lines.size(); ++i) {
+            if (offset < lines[i].end)
+                return i;
+        }
+        return static_cast<int>(lines.size()) - 1; // the end of the text: in its last line
+    };
+    for (int offset = 0; offset <= n; ++offset) {
+        const QByteArray where = "at offset " + QByteArray::number(offset);
+        // Characters.
+        const Piece none;
+        const auto character = [&](int i) {
+            return i >= 0 && i < n ? Piece{all.mid(i, 1), i, i + 1} : none;
+        };
+        const Piece charAt = Ask(text, Where::At, offset, B::CharBoundary);
+        if (offset < n)
+            QCOMPARE(charAt, character(offset));
+        else
+            QVERIFY2(charAt.text.isEmpty(), where);
+        if (offset > 0)
+            QCOMPARE(Ask(text, Where::Before, offset, B::CharBoundary), character(offset - 1));
+        if (offset + 1 < n)
+            QCOMPARE(Ask(text, Where::After, offset, B::CharBoundary), character(offset + 1));
+
+        // Lines, with the line feed that ends each.
+        if (n > 0) {
+            const int line = lineOf(offset);
+            QCOMPARE(Ask(text, Where::At, offset, B::LineBoundary), lines[line]);
+            if (line > 0)
+                QCOMPARE(Ask(text, Where::Before, offset, B::LineBoundary), lines[line - 1]);
+            else
+                QVERIFY2(Ask(text, Where::Before, offset, B::LineBoundary).text.isEmpty(), where);
+            if (line + 1 < lines.size())
+                QCOMPARE(Ask(text, Where::After, offset, B::LineBoundary), lines[line + 1]);
+            else
+                QVERIFY2(Ask(text, Where::After, offset, B::LineBoundary).text.isEmpty(), where);
+        }
+
+        // Words: inside one, that word; at the end of the text, the last.
+        if (const auto word = WordAt(all, offset))
+            QCOMPARE(Ask(text, Where::At, offset, B::WordBoundary), *word);
+        if (offset == n && n > 0)
+            QCOMPARE(Ask(text, Where::At, offset, B::WordBoundary), *WordAt(all, n - 1));
+
+        // Whatever the boundary, a piece is the text between its offsets,
+        // and the one at an offset holds it.
+        for (const auto type : {B::CharBoundary, B::WordBoundary, B::SentenceBoundary,
+                                B::ParagraphBoundary, B::LineBoundary}) {
+            for (const Where w : {Where::Before, Where::At, Where::After}) {
+                const Piece p = Ask(text, w, offset, type);
+                if (p.text.isEmpty())
+                    continue;
+                QVERIFY2(p.start >= 0 && p.start < p.end && p.end <= n, where);
+                QCOMPARE(p.text, all.mid(p.start, p.end - p.start));
+                if (w == Where::At && offset < n)
+                    QVERIFY2(p.start <= offset && offset < p.end, where);
+                if (w == Where::Before)
+                    QVERIFY2(p.end <= offset, where);
+                if (w == Where::After)
+                    QVERIFY2(p.start > offset, where);
+            }
+        }
+    }
+
+    // Places on the screen: each character is where its line is drawn, left
+    // of the next, and found again at its centre; nothing is found outside.
+    const QRect label(form.Label1->mapToGlobal(QPoint(0, 0)), form.Label1->size());
+    for (int offset = 0; offset < n; ++offset) {
+        if (all.at(offset) == u'\n')
+            continue;
+        const QByteArray where = "character " + QByteArray::number(offset);
+        const QRect r = text->characterRect(offset);
+        QVERIFY2(!r.isEmpty() && label.contains(r), where);
+        QCOMPARE(text->offsetAtPoint(r.center()), offset);
+        if (offset > 0 && all.at(offset - 1) != u'\n') {
+            const QRect before = text->characterRect(offset - 1);
+            QCOMPARE(r.top(), before.top());
+            QVERIFY2(qAbs(r.left() - (before.right() + 1)) <= 1, where);
+        }
+    }
+    // ... and where it is drawn: each character but a space has ink in its
+    // box, and all the ink is in the boxes (a pixel's blur either side), ink
+    // being what the text adds to what lies beneath the label.
+    const QImage drawn = form.Label1->grab().toImage();
+    form.Label1->setText(QString());
+    const QImage beneath = form.Label1->grab().toImage();
+    form.Label1->setText(all);
+    QCOMPARE(beneath.size(), drawn.size());
+    const auto inked = [&](int x, int y) {
+        return drawn.valid(x, y) && drawn.pixel(x, y) != beneath.pixel(x, y);
+    };
+    QList<QRect> boxes;
+    for (int offset = 0; offset < n; ++offset) {
+        if (all.at(offset) == u'\n')
+            continue;
+        const QRect box(form.Label1->mapFromGlobal(text->characterRect(offset).topLeft()),
+                        text->characterRect(offset).size());
+        boxes << box.adjusted(-1, 0, 1, 0);
+        if (all.at(offset).isSpace())
+            continue;
+        bool any = false;
+        for (int y = box.top(); y <= box.bottom() && !any; ++y) {
+            for (int x = box.left(); x <= box.right() && !any; ++x)
+                any = inked(x, y);
+        }
+        QVERIFY2(any, qPrintable(QStringLiteral("no ink in the box of character %1 '%2'")
+                                     .arg(offset)
+                                     .arg(all.at(offset))));
+    }
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QPoint at(x, y);
+            if (inked(x, y) && std::none_of(boxes.cbegin(), boxes.cend(),
+                                            [&](const QRect& b) { return b.contains(at); }))
+                QFAIL(qPrintable(
+                    QStringLiteral("ink outside every character's box at %1, %2").arg(x).arg(y)));
+        }
+    }
+    QCOMPARE(text->characterRect(n), QRect());
+    QCOMPARE(text->offsetAtPoint(label.bottomRight() + QPoint(2, 2)), -1);
+    QCOMPARE(text->offsetAtPoint(label.topLeft() - QPoint(2, 2)), -1);
 }
 
 // Every element says each thing once: no text repeated between its name,

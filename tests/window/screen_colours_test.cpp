@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 
+#include "prompt_waits.h"
 #include "window_test_support.h"
 
 class ScreenColoursTest : public QObject {
@@ -111,8 +112,9 @@ void ScreenColoursTest::initTestCase()
     QVERIFY(support::ShowAndActivate(form));
     // Typed as a user types it, so that the tempo box and the result show text.
     QVERIFY(support::Xdotool({QStringLiteral("type"), QStringLiteral("120")}));
-    QTRY_COMPARE(form.Label1->text(), QString::fromLatin1(support::kResultFor120));
-    QTRY_VERIFY_WITH_TIMEOUT(
+    WAIT_COMPARE(form.Label1->text(), QString::fromLatin1(support::kResultFor120));
+    // Each look takes a screenshot: the wait is by the clock.
+    const bool drawn = QTest::qWaitFor(
         [&] {
             QByteArray bmp;
             if (!support::RunTool(QStringLiteral("import"),
@@ -125,8 +127,9 @@ void ScreenColoursTest::initTestCase()
             const QRect result = form.Label1->geometry();
             return m_shot.size() == support::kClientSize &&
                    Count(m_shot, result.adjusted(0, result.height() / 2, 0, 0), kRed) > 0;
-        }(),
+        },
         3000);
+    QVERIFY2(drawn, "waited 3000 ms for the result of 120 on the X server's screen");
     for (const char* name : {"Check1", "txt_BPM", "Label1", "Label2", "Label3", "Label4", "Label5"})
         m_places[QString::fromLatin1(name)] =
             form.findChild<QWidget*>(QString::fromLatin1(name))->geometry();
@@ -137,15 +140,15 @@ void ScreenColoursTest::colours_data()
     QTest::addColumn<QString>("element");
     QTest::addColumn<QRect>("area"); // in the client area; empty: the element's own place
     QTest::addColumn<QRgb>("ground");
-    QTest::addColumn<QRgb>("ink");  // 0: none; else text drawn in it
+    QTest::addColumn<QRgb>("ink");   // 0: none; else text drawn in it
     QTest::addColumn<bool>("solid"); // every pixel of `area` is the ground
 
     const QRect none;
     const int width = support::kClientSize.width();
     QTest::newRow("window") << "" << QRect(4, 160, 8, 60) << kWindow << QRgb(0) << true;
     QTest::newRow("heading band fill") << "" << QRect(0, 0, width, 39) << kBand << kRed << false;
-    QTest::newRow("heading band edge") << "" << QRect(0, 39, width, 2) << kBandEdge << QRgb(0)
-                                       << true;
+    QTest::newRow("heading band edge")
+        << "" << QRect(0, 39, width, 2) << kBandEdge << QRgb(0) << true;
     QTest::newRow("heading") << "Label3" << none << kBand << kRed << false;
     QTest::newRow("tempo label") << "Label2" << none << kWindow << kMaroon << false;
     QTest::newRow("tempo box") << "txt_BPM" << none << kTempoBack << kTempoText << false;

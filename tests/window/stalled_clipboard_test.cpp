@@ -136,8 +136,10 @@ bool StalledClipboardTest::startOwner(const char* how)
         });
     };
     if (!QTest::qWaitFor(
-            [&] { return heard(QClipboard::Clipboard) && heard(QClipboard::Selection); }, 5000)) {
-        qWarning("no change of the clipboard's and the selection's owners came");
+            [&] { return heard(QClipboard::Clipboard) && heard(QClipboard::Selection); },
+            prompt::kAnswerMs)) {
+        qWarning("waited %d ms for the change of the clipboard's and the selection's owners",
+                 prompt::kAnswerMs);
         return false;
     }
     return true;
@@ -167,6 +169,7 @@ void StalledClipboardTest::rightClickOpensTheMenuAtOnce()
         [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); },
         kOneWaitMs / 2);
     const qint64 took = clock.elapsed();
+    qInfo("the menu opened %lld ms after the right click", took);
     QVERIFY2(opened && took < kOneWaitMs / 2,
              qPrintable((opened ? QStringLiteral("the menu opened after %1 ms")
                                 : QStringLiteral("no menu %1 ms after the right click"))
@@ -195,6 +198,7 @@ void StalledClipboardTest::pasteFromAnOwnerThatDoesNotAnswer()
     clock.start();
     QVERIFY2(DoPaste(form.txt_BPM, how), "the menu had no Paste to choose");
     const qint64 took = clock.elapsed();
+    qInfo("the paste returned after %lld ms", took);
     QVERIFY2(took < kOneWaitMs + kOneWaitMs / 2,
              qPrintable(QStringLiteral("the paste returned after %1 ms").arg(took)));
     QCOMPARE(form.txt_BPM->text(), QStringLiteral("120"));

@@ -133,8 +133,8 @@ void TipSliderTest::wheelNotchIsOneStep_data()
     QTest::newRow("past the top") << QList<int>{1200, 120}
                                   << QList<int>{11, 12, 13, 14, 15, 16, 17, 18, 19, 20} << false;
     QTest::newRow("natural scrolling, wheel up") << QList<int>{-120} << QList<int>{11} << true;
-    QTest::newRow("natural scrolling, wheel down") << QList<int>{120, 120} << QList<int>{9, 8}
-                                                   << true;
+    QTest::newRow("natural scrolling, wheel down")
+        << QList<int>{120, 120} << QList<int>{9, 8} << true;
     QTest::newRow("natural scrolling, high-resolution wheel up")
         << QList<int>(8, -15) << QList<int>{11} << true;
 }
@@ -183,7 +183,9 @@ void TipSliderTest::heldOnTheTrackPagesTowardThePointer()
     QTest::mousePress(&f.slider, Qt::LeftButton, {}, support::TrackPointAt(&f.slider, pointer));
     QCOMPARE(seen, QList<int>{values.first()});
     // The repeat ends by itself while the button is still down.
-    QTRY_VERIFY_WITH_TIMEOUT(!f.slider.isPaging(), 5000);
+    // Qt's repeat: 500 ms, then a step each 50 ms.
+    const bool ended = QTest::qWaitFor([&] { return !f.slider.isPaging(); }, 3000);
+    QVERIFY2(ended, "waited 3000 ms for the held paging to end by itself");
     QCOMPARE(seen, values);
     QTest::mouseRelease(&f.slider, Qt::LeftButton, {}, support::TrackPointAt(&f.slider, pointer));
     QCOMPARE(seen, values);

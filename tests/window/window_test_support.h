@@ -34,14 +34,22 @@ namespace support {
 inline constexpr QSize kClientSize(267, 255);
 
 // Shows the window, waits until it can take input, and checks that the tempo
-// box holds the focus, as it does when the program starts.
+// box holds the focus, as it does when the program starts. A failure says
+// which of the two did not come.
 inline bool ShowAndActivate(Form1& form)
 {
+    constexpr int kWaitMs = 5000;
     form.show();
     form.activateWindow();
-    if (!QTest::qWaitForWindowActive(&form))
+    if (!QTest::qWaitForWindowActive(&form, kWaitMs)) {
+        qWarning("waited %d ms for the window to become active", kWaitMs);
         return false;
-    return QTest::qWaitFor([&] { return form.txt_BPM->hasFocus(); });
+    }
+    if (!QTest::qWaitFor([&] { return form.txt_BPM->hasFocus(); }, kWaitMs)) {
+        qWarning("waited %d ms for the tempo box to take the focus", kWaitMs);
+        return false;
+    }
+    return true;
 }
 
 inline QPoint ThumbCentre(const TipSlider* slider) { return slider->thumbRect().center(); }
@@ -86,14 +94,23 @@ inline void TypeCharacters(QWidget* widget, const QString& text)
     }
 }
 
-// Runs a tool to its end, for at most 10 s: true if it exited with status 0.
-// Its standard output goes to `out` when one is given.
+// Runs a tool to its end, for at most 5 s (each of these tools takes a
+// fraction of a second): true if it exited with status 0. Its standard
+// output goes to `out` when one is given.
 inline bool RunTool(const QString& program, const QStringList& arguments, QByteArray* out = nullptr)
 {
+    constexpr int kWaitMs = 5000;
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
+    if (!process.waitForFinished(kWaitMs)) {
+        if (process.error() == QProcess::Timedout)
+            qWarning("waited %d ms for %s %s to end", kWaitMs, qPrintable(program),
+                     qPrintable(arguments.join(u' ')));
+        else
+            qWarning("%s could not be run", qPrintable(program));
+        return false;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return false;
     if (out)
         *out = process.readAllStandardOutput();
