@@ -183,6 +183,11 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             txt_BPM_GotFocus();
     }
+    if (watched == m_resultMenu && event->type() == QEvent::MouseButtonRelease &&
+        std::exchange(m_highlightOnRelease, false)) {
+        // After the menu has taken the release as it would without one.
+        QMetaObject::invokeMethod(this, &Form1::highlightCopy, Qt::QueuedConnection);
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -296,12 +301,28 @@ void Form1::Label1_ContextMenu(const QPoint& at)
         m_resultMenu->setAccessibleName(QStringLiteral("Result"));
         m_copyResult = m_resultMenu->addAction(QStringLiteral("Copy"));
         connect(m_copyResult, &QAction::triggered, this, &Form1::copyResult);
+        m_resultMenu->installEventFilter(this);
     }
     m_copyResult->setEnabled(!Label1->text().isEmpty());
     m_resultMenu->popup(Label1->mapToGlobal(at));
     // Its one entry is what the menu is for; a reader that clicked for the
-    // user (the label never has the focus) hears it at once.
-    if (m_copyResult->isEnabled())
+    // user (the label never has the focus) hears it at once. While the
+    // button that opened the menu is still down, the entry waits for its
+    // release: Qt 6.11 takes a release over a highlighted entry as choosing
+    // it, and the result would be copied by the click that only opened the
+    // menu.
+    m_highlightOnRelease = false;
+    if (m_copyResult->isEnabled()) {
+        if (QGuiApplication::mouseButtons() == Qt::NoButton)
+            m_resultMenu->setActiveAction(m_copyResult);
+        else
+            m_highlightOnRelease = true;
+    }
+}
+
+void Form1::highlightCopy()
+{
+    if (m_resultMenu->isVisible() && m_copyResult->isEnabled() && !m_resultMenu->activeAction())
         m_resultMenu->setActiveAction(m_copyResult);
 }
 

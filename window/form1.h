@@ -71,6 +71,7 @@ class Form1 : public QWidget {
     void Slider1_Change();
     void Slider1_GotFocus();
     void Label1_ContextMenu(const QPoint& at);
+    void highlightCopy();
     void txt_BPM_ContextMenu(const QPoint& at);
     void txt_BPM_PageKey(bool up);
     void copyResult();
@@ -82,4 +83,5 @@ class Form1 : public QWidget {
     QMenu* m_resultMenu = nullptr; // made on the first right click
     QAction* m_copyResult = nullptr;
     bool m_menuFromKeyboard = false; // the tempo box's menu on its way
+    bool m_highlightOnRelease = false; // the result's menu, opened by a held button
 };

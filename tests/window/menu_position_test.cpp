@@ -4,6 +4,7 @@
 // a private weston whose output is a window on Xvfb.
 #include <QHash>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -195,9 +196,17 @@ void MenuPositionTest::rightClickOpensTheMenuAtThePointer()
         "the window is not on the screen after 3 s");
     const QPoint pointer = client + widget->mapTo(&form, at);
     QVERIFY2(PointAt(widget, pointer), "the pointer did not reach the control in 3 s");
+    QSignalSpy copied(&form, &Form1::resultCopied);
     QVERIFY(support::Xdotool({QStringLiteral("click"), QStringLiteral("3")}));
     QMenu* menu = nullptr;
     WAIT_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())), "the menu");
+    if (control == QLatin1String("Label1")) {
+        // The click that opened the menu chose nothing; its one entry is
+        // highlighted once the button is up, for a reader to say.
+        WAIT_VERIFY(menu->activeAction() && menu->activeAction()->text() == QLatin1String("Copy"),
+                    "Copy highlighted");
+        QCOMPARE(copied.count(), 0);
+    }
     const QImage picture = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QPoint seen(-1, -1);
     QVERIFY2(QTest::qWaitFor(
