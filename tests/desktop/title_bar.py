@@ -1,13 +1,13 @@
 #!/usr/bin/python3
-"""The title bar of the real program under weston, which leaves the frame to
-the client, read from the screen as a user sees it: a caption, a minimize
-and a close button, and no maximize (nor restore) button. The buttons are
-then used: a drag on the bar moves the window, minimize takes it off the
-screen, close ends the program.
+"""The title bar of the real program under a compositor that leaves the
+frame to the client (weston, mutter), read from the screen as a user sees
+it: a caption, a minimize and a close button, and no maximize button. The
+buttons are then used: a drag on the bar moves the window, minimize takes
+it off the screen, close ends the program.
 
-Run it under tests/desktop/run-under-weston --x11: the screen is weston's
-window on Xvfb, read back with ImageMagick's import, and the input is real
-(xdotool, through weston's X11 seat).
+Run it under tests/desktop/run-under-weston --x11 or run-under-mutter: the
+screen is the compositor's window on Xvfb, read back with ImageMagick's
+import, and the input is real (xdotool, through the compositor's X11 seat).
 
 Usage: title_bar.py <program>
 """
@@ -20,9 +20,9 @@ import time
 CLIENT_WIDTH = 267
 # The band at the top of the client area (Shape1), which spans its width.
 HEADER = (255, 255, 0)
-# Weston's window is 800 by 600 at the top left of the screen.
-WESTON = (800, 600)
-OFF_WESTON = (1000, 700)
+# The compositor's window is 800 by 600 at the top left of the screen.
+OUTPUT = (800, 600)
+OFF_OUTPUT = (1000, 700)
 
 
 def fail(message):
@@ -58,7 +58,7 @@ class Screen:
         i = (y * self.width + x) * 3
         return tuple(self.data[i:i + 3])
 
-    def run(self, colour, length, area=WESTON):
+    def run(self, colour, length, area=OUTPUT):
         """The first row with `length` pixels of a colour in a row, as
         (left, y, right) of that row's run, or None."""
         packed = bytes(colour) * length
@@ -80,9 +80,9 @@ def xdotool(*steps):
 
 
 def enter_at(point):
-    """The pointer to `point` from outside weston's window: weston's X11 seat
-    takes X's pointer position as it enters that window."""
-    xdotool("mousemove", *OFF_WESTON)
+    """The pointer to `point` from outside the compositor's window: weston's
+    X11 seat takes X's pointer position as it enters that window."""
+    xdotool("mousemove", *OFF_OUTPUT)
     xdotool("mousemove", *point)
 
 
@@ -114,10 +114,10 @@ def shown_window():
 
 
 def away_from(client):
-    """A point in weston's window far from the client area: weston draws its
-    pointer into its picture."""
-    x = WESTON[0] - 10 if client[0] < WESTON[0] / 2 else 10
-    y = WESTON[1] - 10 if client[1] < WESTON[1] / 2 else 10
+    """A point in the compositor's window far from the client area: the
+    compositor draws its pointer into its picture."""
+    x = OUTPUT[0] - 10 if client[0] < OUTPUT[0] / 2 else 10
+    y = OUTPUT[1] - 10 if client[1] < OUTPUT[1] / 2 else 10
     return x, y
 
 
@@ -242,7 +242,7 @@ def main():
     if len(sys.argv) != 2:
         fail("usage: title_bar.py <program>")
     if os.environ.get("QT_QPA_PLATFORM") != "wayland" or "DISPLAY" not in os.environ:
-        fail("runs under tests/desktop/run-under-weston --x11")
+        fail("runs under tests/desktop/run-under-weston --x11 or run-under-mutter")
     program = sys.argv[1]
 
     process, client = start(program)
@@ -258,8 +258,8 @@ def main():
         at = {kind: centre(rect) for kind, rect in buttons}
 
         # A drag on the caption moves the window by as much, give or take
-        # the few pixels by which weston sets a window off on its first
-        # move (4 down, with Qt's own title bar as well).
+        # the few pixels by which a compositor sets a window off on its
+        # first move (weston: 4 down, with Qt's own title bar as well).
         grip = (caption[0] + 4, (rows[0] + rows[1]) // 2)
         enter_at(grip)
         time.sleep(0.2)
