@@ -202,13 +202,18 @@ def glyph(points):
     return f"unknown ({w}x{h})"
 
 
+def where_now(guess):
+    """The client area with the pointer away from it, near `guess`: the
+    compositor's pointer drawn over the band would hide its top rows."""
+    enter_at(away_from(guess))
+    time.sleep(0.3)
+    return wait_for("no window of the client area's width on the screen",
+                    lambda: client_area(Screen()))
+
+
 def read_bar(client):
     """The caption's box and the buttons right of it, from the screen."""
-    enter_at(away_from(client))
-    time.sleep(0.3)
     screen = Screen()
-    if client_area(screen) != client:
-        fail("the window moved while the pointer moved away from it")
     rows, ink = ink_of(screen, client)
     parts = clusters(ink)
     if not parts:
@@ -225,7 +230,7 @@ def read_bar(client):
 
 def start(program):
     process = subprocess.Popen([program], stderr=subprocess.PIPE, text=True)
-    return process, shown_window()
+    return process, where_now(shown_window())
 
 
 def centre(rect):
@@ -257,9 +262,7 @@ def main():
             fail(f"the title bar's buttons are not minimize and close: {kinds}")
         at = {kind: centre(rect) for kind, rect in buttons}
 
-        # A drag on the caption moves the window by as much, give or take
-        # the few pixels by which a compositor sets a window off on its
-        # first move (weston: 4 down, with Qt's own title bar as well).
+        # A drag on the caption moves the window by as much.
         grip = (caption[0] + 4, (rows[0] + rows[1]) // 2)
         enter_at(grip)
         time.sleep(0.2)
@@ -267,17 +270,12 @@ def main():
         for i in range(1, 7):
             steps += ["mousemove", grip[0] + 60 * i // 6, grip[1] + 40 * i // 6, "sleep", "0.05"]
         xdotool(*steps, "mouseup", "1")
-        seen = [client]
-
-        def moved():
-            now = client_area(Screen())
-            seen.append(now)
-            return now and abs(now[0] - client[0] - 60) <= 6 and abs(now[1] - client[1] - 40) <= 6
-
-        wait_for(lambda: f"the window at {seen[-1] and seen[-1][:2]}, not moved from "
-                 f"{client[:2]} by (60, 40), after a drag on its caption", moved)
-        dx, dy = seen[-1][0] - client[0], seen[-1][1] - client[1]
-        at = {kind: (x + dx, y + dy) for kind, (x, y) in at.items()}
+        moved = (client[0] + 60, client[1] + 40, client[2] + 60)
+        now = where_now(moved)
+        if now != moved:
+            fail(f"the window at {now[:2]}, not moved from {client[:2]} by (60, 40), after a "
+                 "drag on its caption")
+        at = {kind: (x + 60, y + 40) for kind, (x, y) in at.items()}
 
         # Minimize takes the window off the screen; the program goes on.
         enter_at(at["minimize"])
