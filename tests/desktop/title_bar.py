@@ -10,10 +10,15 @@ screen is the compositor's window on Xvfb, read back with ImageMagick's
 import, and the input is real (xdotool, through the compositor's X11 seat).
 
 Usage: title_bar.py <program>
+       title_bar.py --installed <build-dir>
+With --installed, the build is installed into a temporary prefix first and
+the installed program is the one run: it finds its title bar where it is
+installed.
 """
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
 # The client area's width in the design (4005 twips at 15 to the pixel).
@@ -244,11 +249,20 @@ def stop(process):
 
 
 def main():
-    if len(sys.argv) != 2:
-        fail("usage: title_bar.py <program>")
+    if len(sys.argv) == 3 and sys.argv[1] == "--installed":
+        with tempfile.TemporaryDirectory() as prefix:
+            subprocess.run(["cmake", "--install", sys.argv[2], "--prefix", prefix],
+                           stdout=subprocess.DEVNULL, check=True)
+            check(os.path.join(prefix, "bin", "ravolt"))
+    elif len(sys.argv) == 2:
+        check(sys.argv[1])
+    else:
+        fail("usage: title_bar.py <program> | --installed <build-dir>")
+
+
+def check(program):
     if os.environ.get("QT_QPA_PLATFORM") != "wayland" or "DISPLAY" not in os.environ:
         fail("runs under tests/desktop/run-under-weston --x11 or run-under-mutter")
-    program = sys.argv[1]
 
     process, client = start(program)
     try:
