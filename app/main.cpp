@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "launch.h"
+#include "own_title_bar.h"
 
 int main(int, char* argv[])
 {
@@ -10,6 +11,7 @@ int main(int, char* argv[])
     if (!launch.canDraw())
         return 1;
     ravolt::PrepareApplication(app);
+    ravolt::UseOwnTitleBar();
     const auto window = ravolt::ShowMainWindow();
     launch.started();
     return app.exec();

@@ -1,0 +1,36 @@
+#include "own_title_bar.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstring>
+
+namespace ravolt {
+
+void UseOwnTitleBar()
+{
+#ifdef RAVOLT_TITLE_BAR_FILE
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    // The plugin derives from Qt's private classes, whose layout may change
+    // from one Qt release to the next: it is loaded only into the Qt it was
+    // built against. Another Qt frames the window with its own title bar,
+    // whose maximize the window then undoes (fixed_size_window.h).
+    if (std::strcmp(qVersion(), QT_VERSION_STR) != 0)
+        return;
+    const QString plugins =
+        QCoreApplication::applicationDirPath() + QLatin1String("/" RAVOLT_PLUGINS_FROM_BINARY);
+    if (!QFileInfo::exists(plugins +
+                           QLatin1String("/wayland-decoration-client/" RAVOLT_TITLE_BAR_FILE)))
+        return;
+    QCoreApplication::addLibraryPath(plugins);
+    // Named, over the user's choice too: Qt's own decorations all offer
+    // maximize, and Qt 6.8 prefers its adwaita one on GNOME.
+    qputenv("QT_WAYLAND_DECORATION", "ravolt");
+#endif
+}
+
+} // namespace ravolt

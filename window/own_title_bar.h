@@ -1,0 +1,13 @@
+#pragma once
+
+namespace ravolt {
+
+// Has Qt frame the program's windows with the program's own title bar
+// (title_bar/: caption, minimize and close) on Wayland, where the compositor
+// may leave the frame to the client. Call once the application exists and
+// before the first window is shown. Elsewhere it does nothing: an X11
+// window manager and a compositor that frames the window itself honour the
+// window's flags. Windows builds have no such title bar.
+void UseOwnTitleBar();
+
+} // namespace ravolt

@@ -1,0 +1,218 @@
+// The window's own title bar on a Wayland compositor that leaves the frame
+// to the client (weston, GNOME's mutter): a caption, minimize and close, and
+// no maximize. Qt's decorations draw maximize whatever the window's flags
+// say (bradient up to 6.11; adwaita shows what the desktop's button layout
+// names), and the window is of a fixed size. Loaded by Qt's decoration
+// factory as the plugin "ravolt" (own_title_bar.cpp chooses it).
+//
+// The frame has no resize edges, and a double click on the bar does
+// nothing: there is no size to change to. A right click asks the compositor
+// for its window menu, which offers what the compositor allows a window of
+// a fixed size.
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QPointer>
+#include <QWindow>
+
+#include <QtWaylandClient/private/qwaylandabstractdecoration_p.h>
+#include <QtWaylandClient/private/qwaylanddecorationplugin_p.h>
+
+#include <algorithm>
+
+namespace {
+
+using QtWaylandClient::QWaylandAbstractDecoration;
+using QtWaylandClient::QWaylandInputDevice;
+
+// In logical pixels. The bar is as high as Qt's own, so a window framed
+// by either takes the same room on the screen.
+constexpr int kBarHeight = 30;
+constexpr int kBorder = 3;
+constexpr int kButton = 18; // square
+constexpr int kButtonSpacing = 5;
+constexpr int kRightMargin = 8;
+constexpr int kIcon = 22;
+constexpr int kCaptionPixels = 14;
+
+class TitleBar final : public QWaylandAbstractDecoration {
+  public:
+    enum class Button { None, Minimize, Close };
+
+    QMargins margins(MarginsType type) const override
+    {
+        if (type == ShadowsOnly)
+            return {}; // no shadows
+        return {kBorder, kBarHeight, kBorder, kBorder};
+    }
+
+    bool handleMouse(QWaylandInputDevice* device, const QPointF& local, const QPointF& global,
+                     Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) override;
+    bool handleTouch(QWaylandInputDevice* device, const QPointF& local, const QPointF& global,
+                     QEventPoint::State state, Qt::KeyboardModifiers modifiers) override;
+
+  protected:
+    void paint(QPaintDevice* device) override;
+
+  private:
+    QRectF surface() const;
+    QRectF buttonRect(Button button) const;
+    Button buttonAt(const QPointF& local) const;
+    void press(Button button);
+
+    Button m_pressed = Button::None; // a button press waiting for its release
+};
+
+QRectF TitleBar::surface() const
+{
+    return QRectF(QPointF(0, 0), QSizeF(window()->size().grownBy(margins(Full))));
+}
+
+QRectF TitleBar::buttonRect(Button button) const
+{
+    // From the right: close, then minimize.
+    const int fromRight = button == Button::Close ? 0 : 1;
+    const qreal right = surface().right() - kRightMargin - fromRight * (kButton + kButtonSpacing);
+    return {right - kButton, (kBarHeight - kButton) / 2.0, qreal(kButton), qreal(kButton)};
+}
+
+TitleBar::Button TitleBar::buttonAt(const QPointF& local) const
+{
+    for (const Button button : {Button::Close, Button::Minimize}) {
+        if (buttonRect(button).contains(local))
+            return button;
+    }
+    return Button::None;
+}
+
+void TitleBar::press(Button button)
+{
+    if (button == Button::Close) {
+        // As the user's request to close: the window may refuse. Queued, as
+        // closing may take the decoration with the surface while this
+        // still handles the click.
+        QMetaObject::invokeMethod(
+            window(),
+            [window = QPointer<QWindow>(window())] {
+                if (window)
+                    window->close();
+            },
+            Qt::QueuedConnection);
+    } else if (button == Button::Minimize)
+        window()->setWindowState(Qt::WindowMinimized);
+}
+
+void TitleBar::paint(QPaintDevice* device)
+{
+    const QRectF all = surface();
+    const QPalette palette = QGuiApplication::palette();
+    const bool active = window()->isActive();
+    const QColor ink =
+        palette.color(active ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
+
+    QPainter p(device);
+    // The frame alone: the client area is the window's own to paint.
+    QPainterPath frame;
+    frame.addRect(all);
+    QPainterPath client;
+    client.addRect(all.marginsRemoved(QMarginsF(margins(Full))));
+    p.fillPath(frame.subtracted(client), palette.color(QPalette::Active, QPalette::Window));
+
+    qreal captionLeft = kBorder + kButtonSpacing;
+    const QIcon icon = window()->icon();
+    if (!icon.isNull()) {
+        icon.paint(&p, QRect(kBorder + kButtonSpacing, (kBarHeight - kIcon) / 2, kIcon, kIcon));
+        captionLeft += kIcon + kButtonSpacing;
+    }
+
+    // The caption centred on the bar, or as far right as the icon allows;
+    // elided before the buttons.
+    const QString title = window()->title();
+    if (!title.isEmpty()) {
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(kCaptionPixels);
+        p.setFont(font);
+        p.setPen(ink);
+        const qreal captionRight = buttonRect(Button::Minimize).left() - kButtonSpacing;
+        const QFontMetricsF metrics(font);
+        const QString shown = metrics.elidedText(title, Qt::ElideRight, captionRight - captionLeft);
+        const qreal width = metrics.horizontalAdvance(shown);
+        const qreal left =
+            std::max(captionLeft, std::min((all.width() - width) / 2, captionRight - width));
+        p.drawText(QRectF(left, 0, width + 1, kBarHeight), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }
+
+    QPen pen(ink, 2);
+    p.setPen(pen);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Close: a cross over the middle half of its square.
+    const QRectF close = buttonRect(Button::Close);
+    const qreal arm = kButton / 4.5;
+    p.drawLine(close.center() + QPointF(-arm, -arm), close.center() + QPointF(arm, arm));
+    p.drawLine(close.center() + QPointF(-arm, arm), close.center() + QPointF(arm, -arm));
+    // Minimize: a bar at the foot of its square.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QRectF minimize = buttonRect(Button::Minimize).adjusted(5, 5, -5, -5);
+    p.drawLine(minimize.bottomLeft(), minimize.bottomRight());
+}
+
+bool TitleBar::handleMouse(QWaylandInputDevice* device, const QPointF& local, const QPointF&,
+                           Qt::MouseButtons buttons, Qt::KeyboardModifiers)
+{
+    const QRectF client = surface().marginsRemoved(QMarginsF(margins(Full)));
+    if (client.contains(local)) {
+        setMouseButtons(buttons);
+        return false; // the window's own
+    }
+    const bool onBar =
+        local.y() < kBarHeight && local.x() >= kBorder && local.x() < surface().right() - kBorder;
+    const Button over = onBar ? buttonAt(local) : Button::None;
+    if (isLeftReleased(buttons)) {
+        // A click is a press and a release on the same button.
+        if (over != Button::None && over == m_pressed)
+            press(over);
+        m_pressed = Button::None;
+    } else if (onBar && isRightClicked(buttons)) {
+        showWindowMenu(device);
+    } else if (onBar && isLeftClicked(buttons)) {
+        m_pressed = over;
+        if (over == Button::None)
+            startMove(device, buttons);
+    }
+    setMouseButtons(buttons);
+    return true;
+}
+
+bool TitleBar::handleTouch(QWaylandInputDevice* device, const QPointF& local, const QPointF&,
+                           QEventPoint::State state, Qt::KeyboardModifiers)
+{
+    if (state != QEventPoint::Pressed || local.y() >= kBarHeight)
+        return false;
+    const Button over = buttonAt(local);
+    if (over != Button::None) {
+        press(over);
+    } else {
+        // A move starts from a left press the decoration has not seen yet.
+        setMouseButtons(Qt::NoButton);
+        startMove(device, Qt::LeftButton);
+        setMouseButtons(Qt::NoButton);
+    }
+    return true;
+}
+
+} // namespace
+
+class RavoltTitleBarPlugin : public QtWaylandClient::QWaylandDecorationPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QWaylandDecorationFactoryInterface_iid FILE "title_bar.json")
+
+  public:
+    QWaylandAbstractDecoration* create(const QString&, const QStringList&) override
+    {
+        return new TitleBar;
+    }
+};
+
+#include "title_bar.moc"
