@@ -178,7 +178,9 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
         // Coming back to the window, or out of a popup, restores the focus
         // the user left; it is not a new arrival in the box.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        if (reason == Qt::PopupFocusReason)
+            ravolt::accessibility::ReportFocusBack(*txt_BPM);
+        else if (reason != Qt::ActiveWindowFocusReason)
             txt_BPM_GotFocus();
     }
     return QWidget::eventFilter(watched, event);
