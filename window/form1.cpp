@@ -313,7 +313,10 @@ void Form1::txt_BPM_ContextMenu(const QPoint& at)
     menu->setObjectName(QStringLiteral("tempoMenu"));
     // Named for its control, so that a reader says whose menu it is.
     menu->setAccessibleName(QStringLiteral("BPM"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Kept until the next one, not deleted on closing: a reader presents
+    // the box the focus goes back to in the light of the entry it leaves,
+    // and Orca 43, finding that entry gone, said nothing of the box.
+    delete std::exchange(m_tempoMenu, menu);
     menu->addSeparator();
     QAction* copy = menu->addAction(QStringLiteral("Copy result"));
     copy->setEnabled(!Label1->text().isEmpty());

@@ -81,5 +81,6 @@ class Form1 : public QWidget {
     ravolt::NumberFormat m_format;
     QMenu* m_resultMenu = nullptr; // made on the first right click
     QAction* m_copyResult = nullptr;
+    QMenu* m_tempoMenu = nullptr; // the last one opened
     bool m_menuFromKeyboard = false; // the tempo box's menu on its way
 };

@@ -276,6 +276,8 @@ class OrcaTest(unittest.TestCase):
         heard["Up"] = self.settled("key", "Up", until=["Copy result"])
         heard["Return"] = self.settled("key", "Return", until=["Result copied"])
         self.assertEqual(self.count("Result copied", heard["Return"]), 1, heard["Return"])
+        # The focus is back in the box, and Orca says so.
+        self.assertSaid("BPM text 120", heard["Return"])
 
         # Back from the menu, and after Space on Reset or Tab from it hands
         # the focus back to the box, the tempo is heard whole (Orca 43 said
