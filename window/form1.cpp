@@ -176,7 +176,8 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
             static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
     if (watched == txt_BPM && event->type() == QEvent::FocusIn) {
         // Coming back to the window, or out of a popup, restores the focus
-        // the user left; it is not a new arrival in the box.
+        // the user left; it is not a new arrival in the box. Out of a popup
+        // Qt tells assistive technology nothing of it.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::PopupFocusReason)
             ravolt::accessibility::ReportFocusBack(*txt_BPM);
