@@ -236,13 +236,18 @@ class OrcaTest(unittest.TestCase):
         # One result, the last: none for 1 or 12.
         self.assertEqual(self.count("notes", heard["120"]), 1, heard["120"])
 
-        # BackSpace faster than Orca handles the events of each: the result
+        # BackSpace faster than Orca handles the events of each, as far
+        # apart as a held key's repeats (33 ms) and more or less: the result
         # for 1 or 12, gone from the screen, is never read out, and the
         # clearing is said once.
-        heard["BackSpace x3"] = self.settled("key", "--delay", "50", "BackSpace", "BackSpace",
-                                             "BackSpace", until=["Result cleared"])
-        self.assertEqual(self.count("notes", heard["BackSpace x3"]), 0, heard["BackSpace x3"])
-        self.assertEqual(self.count("Result cleared", heard["BackSpace x3"]), 1)
+        for delay in ("10", "33", "50", "100"):
+            if delay != "10":
+                self.settled("type", "--delay", "30", "120", until=["4th notes: 2, 8th notes: 4"])
+            step = "BackSpace x3 at %s ms" % delay
+            heard[step] = self.settled("key", "--delay", delay, "BackSpace", "BackSpace",
+                                       "BackSpace", until=["Result cleared"])
+            self.assertEqual(self.count("notes", heard[step]), 0, heard[step])
+            self.assertEqual(self.count("Result cleared", heard[step]), 1, heard[step])
 
         self.settled("type", "--delay", "30", "120", until=["4th notes: 2, 8th notes: 4"])
         # A burst of Page keys ends with the rate it left, said once.
