@@ -27,10 +27,11 @@ QString FirstRows(const QString& result)
 // The tempo box's description: the rate and the first rows of the result,
 // as the window shows them now, so that a reader's where-am-I in the box
 // says them too (the focus never goes to either). Only with Qt before 6.8,
-// where Orca 43 asks for the description each time it reads it: Orca 48
-// and 51 keep a description they have read, 48 for up to 2 s and 51 until
-// the focus moves, even once told of a new one, and would read out figures
-// gone from the screen.
+// where Orca 43 asks for the description each time it reads it. Orca 48
+// keeps one it has read until told of a new one, and up to 2 s after; 51
+// until the focus moves, even once told; both speak each new one they are
+// told of. Either would read out figures gone from the screen, or say every
+// change twice.
 QString StateNow(const TempoBox* box)
 {
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
