@@ -27,6 +27,37 @@ int OffsetForTextAt(int offset, int characterCount, QAccessible::TextBoundaryTyp
     return offset;
 }
 
+// A musician mostly wants the beat and its half; the other rows are fixed
+// multiples of the first and are one review away in the result label.
+// Eight lines take some seconds to speak, and the next keystroke would cut
+// them off anyway.
+QString FirstRows(const QString& result)
+{
+    return result.split(u'\n').mid(1, 2).join(QStringLiteral(", "));
+}
+
+// The tempo box's description: the rate and the first rows of the result,
+// as the window shows them now, so that a reader's where-am-I in the box
+// says them too (the focus never goes to either). Only with Qt before 6.8,
+// where Orca 43 asks for the description each time it reads it. Orca 48
+// keeps one it has read until told of a new one, and up to 2 s after; 51
+// until the focus moves, even once told; both speak each new one they are
+// told of. Either would read out figures gone from the screen, or say every
+// change twice.
+QString StateNow(const TempoBox* box)
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    if (const auto* form = qobject_cast<const Form1*>(box->parent())) {
+        const QString result = form->Label1->text();
+        return form->Label4->text() + QStringLiteral(". ") +
+               (result.isEmpty() ? QStringLiteral("No result") : FirstRows(result));
+    }
+#else
+    Q_UNUSED(box);
+#endif
+    return QString();
+}
+
 // Qt's slider reports the bare position, 1 to 20. The value here is the
 // rate, so that a reader says "1.5" where the tip says "1.5x"; the text of
 // the value is the tip itself, for the bridges that pass it on (Qt 6.4's
@@ -161,7 +192,11 @@ class TempoBoxAccessible : public QAccessibleWidget,
     }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Value ? box()->text() : QAccessibleWidget::text(t);
+        if (t == QAccessible::Value)
+            return box()->text();
+        if (t == QAccessible::Description && box()->accessibleDescription().isEmpty())
+            return StateNow(box());
+        return QAccessibleWidget::text(t);
     }
     void setText(QAccessible::Text t, const QString& text) override
     {
@@ -323,20 +358,17 @@ QAccessibleInterface* AccessibleFor(const QString&, QObject* object)
     return nullptr;
 }
 
-// A musician mostly wants the beat and its half; the other rows are fixed
-// multiples of the first and are one review away in the result label.
-// Eight lines take some seconds to speak, and the next keystroke would cut
-// them off anyway.
-QString FirstRows(const QString& result)
-{
-    return result.split(u'\n').mid(1, 2).join(QStringLiteral(", "));
-}
-
 } // namespace
 
 void InstallFactory() { QAccessible::installFactory(&AccessibleFor); }
 
 void AnnounceChanges(Form1& form) { new Announcer(form); }
+
+void ReportFocusBack(QWidget& widget)
+{
+    QAccessibleEvent focus(&widget, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+}
 
 Announcer::Announcer(Form1& form)
     : m_form(form), m_reset(form.Check1->isChecked()), m_rate(form.Label4->text()),

@@ -22,6 +22,11 @@ namespace ravolt::accessibility {
 // Once per application, before any window exists.
 void InstallFactory();
 
+// The focus is back in widget from a popup (a menu), which Qt does not
+// report: a reader would otherwise go on presenting the window, and say
+// nothing of where the focus is.
+void ReportFocusBack(QWidget& widget);
+
 // Announces, once the window has been still for a moment after a change, a
 // new state of Reset, a new rate, the first rows of a new result or that the
 // result was cleared; an edit that leaves them as they were says nothing.

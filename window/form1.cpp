@@ -178,9 +178,12 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
             static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
     if (watched == txt_BPM && event->type() == QEvent::FocusIn) {
         // Coming back to the window, or out of a popup, restores the focus
-        // the user left; it is not a new arrival in the box.
+        // the user left; it is not a new arrival in the box. Out of a popup
+        // Qt tells assistive technology nothing of it.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        if (reason == Qt::PopupFocusReason)
+            ravolt::accessibility::ReportFocusBack(*txt_BPM);
+        else if (reason != Qt::ActiveWindowFocusReason)
             txt_BPM_GotFocus();
     }
     if (watched == m_resultMenu && event->type() == QEvent::MouseButtonRelease &&
@@ -334,7 +337,10 @@ void Form1::txt_BPM_ContextMenu(const QPoint& at)
     menu->setObjectName(QStringLiteral("tempoMenu"));
     // Named for its control, so that a reader says whose menu it is.
     menu->setAccessibleName(QStringLiteral("BPM"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Kept until the next one, not deleted on closing: a reader presents
+    // the box the focus goes back to in the light of the entry it leaves,
+    // and Orca 43, finding that entry gone, said nothing of the box.
+    delete std::exchange(m_tempoMenu, menu);
     menu->addSeparator();
     QAction* copy = menu->addAction(QStringLiteral("Copy result"));
     copy->setEnabled(!Label1->text().isEmpty());

@@ -115,8 +115,14 @@ class OrcaTest(unittest.TestCase):
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(desktop.stop_program, orca)
         self.speech.wait("^Screen reader on", what="Orca to start")
-        program = desktop.start_program(BINARY)
-        self.addCleanup(desktop.stop_program, program)
+        self.program = desktop.start_program(BINARY)
+        self.addCleanup(desktop.stop_program, self.program)
+
+    def qt_version(self):
+        """The Qt the program runs on, as it tells the accessibility bus."""
+        app = desktop.wait_for(lambda: desktop.application(self.program.pid),
+                               "the program on the accessibility bus")
+        return tuple(int(n) for n in app.get_toolkit_version().split(".")[:2])
 
     def wait_until_orca_hears_keys(self):
         """Orca presents the window before it listens to the keyboard: a
@@ -230,13 +236,18 @@ class OrcaTest(unittest.TestCase):
         # One result, the last: none for 1 or 12.
         self.assertEqual(self.count("notes", heard["120"]), 1, heard["120"])
 
-        # BackSpace faster than Orca handles the events of each: the result
+        # BackSpace faster than Orca handles the events of each, as far
+        # apart as a held key's repeats (33 ms) and more or less: the result
         # for 1 or 12, gone from the screen, is never read out, and the
         # clearing is said once.
-        heard["BackSpace x3"] = self.settled("key", "--delay", "50", "BackSpace", "BackSpace",
-                                             "BackSpace", until=["Result cleared"])
-        self.assertEqual(self.count("notes", heard["BackSpace x3"]), 0, heard["BackSpace x3"])
-        self.assertEqual(self.count("Result cleared", heard["BackSpace x3"]), 1)
+        for delay in ("10", "33", "50", "100"):
+            if delay != "10":
+                self.settled("type", "--delay", "30", "120", until=["4th notes: 2, 8th notes: 4"])
+            step = "BackSpace x3 at %s ms" % delay
+            heard[step] = self.settled("key", "--delay", delay, "BackSpace", "BackSpace",
+                                       "BackSpace", until=["Result cleared"])
+            self.assertEqual(self.count("notes", heard[step]), 0, heard[step])
+            self.assertEqual(self.count("Result cleared", heard[step]), 1, heard[step])
 
         self.settled("type", "--delay", "30", "120", until=["4th notes: 2, 8th notes: 4"])
         # A burst of Page keys ends with the rate it left, said once.
@@ -245,6 +256,15 @@ class OrcaTest(unittest.TestCase):
         self.assertEqual(self.count("Rate", heard["Page burst"]), 1, heard["Page burst"])
         self.assertSaid("Rate: 1.2x. 4th notes: 2.4, 8th notes: 4.8", heard["Page burst"])
 
+        # Where am I: the tempo, and with Qt before 6.8 the rate and the
+        # result too (the box's description, which Orca 48 and 51 would keep
+        # after it changed). Never a figure gone from the screen.
+        heard["where am I"] = self.settled("key", "KP_Enter", until=["BPM", "120"])
+        if self.qt_version() < (6, 8):
+            self.assertSaid("120 Rate: 1.2x. 4th notes: 2.4, 8th notes: 4.8", heard["where am I"])
+        for figure in re.findall(r"(?:Rate: |notes: )\d+(?:\.\d+)?", " ".join(heard["where am I"])):
+            self.assertIn(figure, ("Rate: 1.2", "notes: 2.4", "notes: 4.8"), heard["where am I"])
+
         # Eight steps up reach 2x; one more keeps it there, and says so.
         self.settled("key", "--delay", "30", *["Page_Up"] * 8, until=["Rate: 2x"])
         heard["Page Up at 2x"] = self.settled("key", "Page_Up", until=["Rate: 2x"])
@@ -252,19 +272,28 @@ class OrcaTest(unittest.TestCase):
 
         # The tempo box's menu from the keyboard: its first entry, Undo (the
         # tempo was typed), is highlighted and heard.
+        # Escape puts the focus back in the box, and Orca says so (Orca 43
+        # said nothing, and stayed on the window).
         for name, keys in [("Shift+F10", "shift+76"), ("Menu", "Menu")]:
             heard[name] = self.settled("key", keys, until=["Undo"])
-            self.settled("key", "Escape", until=["escape"])
+            heard[name + " Escape"] = self.settled("key", "Escape", until=["escape", "BPM", "120"])
         heard["Up"] = self.settled("key", "Menu", until=["Undo"])
         heard["Up"] = self.settled("key", "Up", until=["Copy result"])
         heard["Return"] = self.settled("key", "Return", until=["Result copied"])
         self.assertEqual(self.count("Result copied", heard["Return"]), 1, heard["Return"])
+        # The focus is back in the box, and Orca says so.
+        self.assertSaid("BPM text 120", heard["Return"])
 
-        # Back from the menu, and after Space on Reset hands the focus back to
-        # the box, the tempo is heard whole, if at all (Orca 43 said "12.").
+        # Back from the menu, and after Space on Reset or Tab from it hands
+        # the focus back to the box, the tempo is heard whole (Orca 43 said
+        # "12."); after Space and Tab it is heard at all.
         self.settled("key", "shift+Tab", until=["Reset"])
         heard["Space"] = self.settled("key", "space", until=["Reset not checked"])
-        for step in ("Return", "Space"):
+        self.settled("key", "shift+Tab", until=["Reset"])
+        heard["Tab from Reset"] = self.settled("key", "Tab", until=["120"])
+        for step in ("Space", "Tab from Reset"):
+            self.assertSaid("120 selected", heard[step])
+        for step in ("Return", "Space", "Tab from Reset", "Shift+F10 Escape", "Menu Escape"):
             tempo = [w for w in self.said_words(heard[step]) if w and w[0].isdigit()]
             self.assertTrue(all(w[0] == "120" for w in tempo), (step, heard[step]))
         self.report(heard)

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QScopeGuard>
 
@@ -28,6 +29,8 @@ class AccessibilityEventsTest : public QObject {
     void announcementsSayAChangeOnce();
     void keyboardMenuHighlightsItsFirstEntry_data();
     void keyboardMenuHighlightsItsFirstEntry();
+    void closingAMenuReportsTheBoxFocused_data();
+    void closingAMenuReportsTheBoxFocused();
 };
 
 namespace {
@@ -529,6 +532,47 @@ void AccessibilityEventsTest::keyboardMenuHighlightsItsFirstEntry()
     QVERIFY(menu->activeAction());
     QCOMPARE(menu->activeAction()->text().remove(u'&').section(u'\t', 0, 0), first);
     WAIT_VERIFY(FocusTargets().contains(menu), "the menu reported focused");
+}
+
+// A menu takes the focus a reader follows; once it closes, Qt gives the box
+// the focus back without a word to assistive technology, and a reader would
+// stay on the menu, or on the window, and say nothing of the box.
+void AccessibilityEventsTest::closingAMenuReportsTheBoxFocused_data()
+{
+    QTest::addColumn<bool>("resultMenu"); // else the tempo box's
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("tempo box's menu, Escape") << false << Qt::Key_Escape;
+    QTest::newRow("tempo box's menu, Copy result chosen") << false << Qt::Key_Up;
+    QTest::newRow("result's menu, Escape") << true << Qt::Key_Escape;
+    QTest::newRow("result's menu, Copy chosen") << true << Qt::Key_Return;
+}
+
+void AccessibilityEventsTest::closingAMenuReportsTheBoxFocused()
+{
+    QFETCH(bool, resultMenu);
+    QFETCH(Qt::Key, key);
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
+    if (resultMenu) {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                form.Label1->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(form.Label1, &click);
+    } else {
+        QTest::keyClick(form.txt_BPM, Qt::Key_F10, Qt::ShiftModifier);
+    }
+    QWidget* menu = QApplication::activePopupWidget();
+    QVERIFY(menu);
+    QTRY_VERIFY(FocusTargets().contains(menu));
+    g_events.clear();
+
+    QTest::keyClick(menu, key);
+    if (key == Qt::Key_Up) // round from the top to the last entry
+        QTest::keyClick(menu, Qt::Key_Return);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    Settle();
+    QCOMPARE(QApplication::focusWidget(), form.txt_BPM);
+    QCOMPARE(FocusTargets().value(FocusTargets().size() - 1), form.txt_BPM);
 }
 
 RAVOLT_TEST_MAIN(AccessibilityEventsTest)

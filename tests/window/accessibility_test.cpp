@@ -17,6 +17,8 @@ class AccessibilityTest : public QObject {
     void resultIsReadAsText();
     void tempoBoxText_data();
     void tempoBoxText();
+    void tempoBoxDescribesTheScreen_data();
+    void tempoBoxDescribesTheScreen();
     void sliderValueIsTheRate();
     void settingTheValueMovesTheSlider();
     void resultReadsLineByLine();
@@ -194,6 +196,49 @@ void AccessibilityTest::tempoBoxText()
     QCOMPARE(text->textAtOffset(offset, QAccessible::TextBoundaryType(boundary), &start, &end), at);
     QCOMPARE(text->text(start, end), at);
     QCOMPARE(text->cursorPosition(), static_cast<int>(tempo.size()));
+}
+
+// A where-am-I in the box reads its description: what the screen shows of
+// the rate and the result when it is asked, never what it showed before.
+void AccessibilityTest::tempoBoxDescribesTheScreen_data()
+{
+    QTest::addColumn<QString>("typed"); // \b: BackSpace
+    QTest::addColumn<int>("pageUps");
+    QTest::addColumn<QString>("described");
+    QTest::newRow("at start") << "" << 0 << "Rate: 1x. No result";
+    QTest::newRow("a tempo") << "120" << 0 << "Rate: 1x. 4th notes: 2, 8th notes: 4";
+    QTest::newRow("a tempo, then the rate")
+        << "120" << 2 << "Rate: 1.2x. 4th notes: 2.4, 8th notes: 4.8";
+    QTest::newRow("the tempo deleted") << "120\b\b\b" << 1 << "Rate: 1.1x. No result";
+    // Not a number: the result on the screen stays, and so does its
+    // description.
+    QTest::newRow("a tempo, then not a number") << "90x" << 0 << "Rate: 1x. 4th notes: 1.5, 8th notes: 3";
+}
+
+void AccessibilityTest::tempoBoxDescribesTheScreen()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, pageUps);
+    QFETCH(QString, described);
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QAccessibleInterface* box = Accessible(form.txt_BPM);
+    for (const QChar c : typed) {
+        if (c == u'\b')
+            QTest::keyClick(form.txt_BPM, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(form.txt_BPM, QString(c));
+    }
+    for (int i = 0; i < pageUps; ++i)
+        QTest::keyClick(form.txt_BPM, Qt::Key_PageUp);
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    QCOMPARE(box->text(QAccessible::Description), described);
+#else
+    // Orca 48 and 51 keep a description once read, and would say figures
+    // gone from the screen: there the box has none.
+    Q_UNUSED(described);
+    QCOMPARE(box->text(QAccessible::Description), QString());
+#endif
 }
 
 void AccessibilityTest::sliderValueIsTheRate()
