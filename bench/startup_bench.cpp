@@ -11,11 +11,13 @@
 //   <measure>|<program>|<bare>|<program / bare>
 #include <xcb/xcb.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,15 +28,31 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A probe takes tens of milliseconds; one that has not ended in this long
+// never will, and the run says so rather than waiting for ever.
+constexpr std::time_t kGiveUpSeconds = 60;
+
 struct Run {
     double milliseconds;
     double peakMegabytes;
 };
 
+// SIGCHLD is blocked from the start, so that its arrival can be waited for
+// with a limit and without polling.
+sigset_t ChildSignal()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGCHLD);
+    return set;
+}
+
 pid_t Launch(const char* path, const char* platform)
 {
     const pid_t pid = fork();
     if (pid == 0) {
+        const sigset_t child = ChildSignal();
+        sigprocmask(SIG_UNBLOCK, &child, nullptr);
         setenv("QT_QPA_PLATFORM", platform, 1);
         execl(path, path, static_cast<char*>(nullptr));
         std::perror(path);
@@ -47,7 +65,16 @@ Run Reap(pid_t pid, Clock::time_point start, bool mustSucceed)
 {
     int status = 0;
     rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    const sigset_t child = ChildSignal();
+    const timespec limit{kGiveUpSeconds, 0};
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+        if (sigtimedwait(&child, nullptr, &limit) < 0 && errno == EAGAIN) {
+            kill(pid, SIGKILL);
+            std::fprintf(stderr, "startup_bench: a probe had not ended after %ld s\n",
+                         static_cast<long>(kGiveUpSeconds));
+            std::exit(1);
+        }
+    }
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     if (mustSucceed && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
         std::fprintf(stderr, "startup_bench: a probe failed\n");
@@ -62,9 +89,10 @@ Run FirstPaint(const char* probe, const char* platform)
     return Reap(Launch(probe, platform), start, true);
 }
 
-// One connection for the whole run: an X server with no clients left may
-// reset itself between two programs and refuse the next connection.
-xcb_connection_t* RootWatcher()
+// One connection for the whole run: an X server whose last client has gone
+// resets itself, and a program that connects meanwhile may be refused, or
+// accepted and never answered.
+xcb_connection_t* HoldServer()
 {
     static xcb_connection_t* x = [] {
         xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -72,6 +100,15 @@ xcb_connection_t* RootWatcher()
             std::fprintf(stderr, "startup_bench: no X server in DISPLAY\n");
             std::exit(1);
         }
+        return c;
+    }();
+    return x;
+}
+
+xcb_connection_t* RootWatcher()
+{
+    static xcb_connection_t* x = [] {
+        xcb_connection_t* c = HoldServer();
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
@@ -131,6 +168,10 @@ int main(int argc, char* argv[])
     const int runs = std::atoi(argv[1]);
     const std::string platform = argv[2];
     const bool map = std::strcmp(argv[3], "map") == 0;
+    const sigset_t child = ChildSignal();
+    sigprocmask(SIG_BLOCK, &child, nullptr);
+    if (platform == "xcb")
+        HoldServer();
 
     std::vector<double> programTime, bareTime, programMemory, bareMemory;
     // One untimed pair first, so that both start from a warm file cache.

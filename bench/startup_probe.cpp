@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdlib>
+
 #ifdef RAVOLT_BARE_WINDOW
 #include "bare_window.h"
 #else
@@ -56,5 +58,9 @@ int main(int argc, char* argv[])
     const auto window = ravolt::ShowMainWindow();
     window->installEventFilter(&quit);
 #endif
-    return app.exec();
+    const int status = app.exec();
+    // Start-up ends at the first frame, so the process ends there too, without
+    // tearing the window and Qt down: once in some hundreds of runs Qt's
+    // Wayland plugin (6.4, 6.8) waits for ever in that teardown.
+    std::_Exit(status);
 }

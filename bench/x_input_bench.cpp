@@ -41,6 +41,10 @@ using Clock = std::chrono::steady_clock;
 using namespace ravolt::layout;
 
 constexpr int kBlock = 20;
+// How long an event may take to show before it counts as lost. A frame
+// takes a millisecond, but a shared machine reclaiming memory can stall
+// every process for seconds; a late frame is the p99's, a lost one a fault.
+constexpr int kLostAfterMs = 10000;
 
 // The result label's area: from its place down to Line2, the full width.
 const xcb_rectangle_t kResult = {
@@ -149,7 +153,7 @@ class Bench {
     {
         const xcb_keycode_t k = w.longTempo ? backspace : zero;
         w.longTempo = !w.longTempo;
-        return timed(w, [&] { sendKey(k); });
+        return timed(w, "key " + std::to_string(w.keyUs.size() + 1), [&] { sendKey(k); });
     }
 
     // One notch of the wheel over the slider.
@@ -157,23 +161,24 @@ class Bench {
     {
         const uint8_t button = w.wheelUp ? 4 : 5;
         w.wheelUp = !w.wheelUp;
-        return timed(w, [&] {
+        return timed(w, "notch " + std::to_string(w.wheelUs.size() + 1), [&] {
             xcb_test_fake_input(c, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
             xcb_test_fake_input(c, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         });
     }
 
   private:
-    template <typename Send> double timed(Window& w, Send send)
+    template <typename Send> double timed(Window& w, const std::string& event, Send send)
     {
         settle(5);
         const auto start = Clock::now();
         send();
         xcb_flush(c);
         for (;;) {
-            xcb_generic_event_t* e = next(2000);
+            xcb_generic_event_t* e = next(kLostAfterMs);
             if (!e)
-                Fail(w.name + " showed no new result within 2 s");
+                Fail(w.name + " showed no new result within " +
+                     std::to_string(kLostAfterMs / 1000) + " s of its " + event);
             const bool shown = (e->response_type & 0x7f) == damageNotify && damagesResult(w, e);
             free(e);
             if (shown)
