@@ -17,8 +17,10 @@
 #include <cstring>
 #include <mutex>
 #include <pthread.h>
+#ifndef _WIN32
 #include <sys/mman.h>
 #include <sys/resource.h>
+#endif
 
 namespace ravolt {
 namespace {
@@ -58,6 +60,10 @@ int ThreadCreationError()
     Refuse(QByteArray("cannot start: no thread can be created (") + std::strerror(error) + ")");
 }
 
+#ifdef _WIN32
+// Windows gives a process no limit of its address space to start under.
+void RefuseWithoutRoomForQt() {}
+#else
 // Under `ulimit -v`, Qt and the libraries below it meet the end of the
 // address space each in its own way: a platform plugin that cannot be
 // loaded passes for a missing display, a thread that cannot start leaves Qt
@@ -81,6 +87,7 @@ void RefuseWithoutRoomForQt()
            QByteArray::number(static_cast<qulonglong>(space.rlim_cur / 1024)) +
            " kB (ulimit -v), too little for Qt");
 }
+#endif
 
 // Qt warns and goes on when it cannot start a thread (too many processes
 // for the user, or for the container), then waits for ever for the
