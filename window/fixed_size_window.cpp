@@ -93,7 +93,12 @@ void FixedSizeWindow::onStateApplied()
     if (large && large != (before & kLarge)) {
         m_backToNormal = true;
         m_window->update();
-    } else if (!large && (m_lifted || (before & kLarge))) {
+    } else if (!large && (before & kLarge)) {
+        // Only on the way out of a large state. A normal state reported
+        // while the limits are off for a maximize can be an answer the
+        // compositor sent before it saw the request (a configure for the
+        // activation, applied late): the maximized configure is then still
+        // to come, and a window back at its size would break it.
         m_restore = true;
         m_window->update();
     }

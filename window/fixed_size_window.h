@@ -17,7 +17,12 @@
 //     its size, the fixed size is put back (before the configure, the resize
 //     would break the maximized state; before the paint, mutter takes the
 //     large picture's size less the limits for a frame and keeps limits that
-//     much too large).
+//     much too large). Only a normal state that follows a large one counts:
+//     one reported while the maximize is still unanswered comes from a
+//     configure the compositor sent before it saw the request (for the
+//     window's activation, say), and the maximized one is still to come. A
+//     compositor that refuses the maximize leaves the limits off until the
+//     window next leaves a large state.
 // A compositor may answer the normal state with another large one (weston
 // keeps a window maximized when it leaves full screen); that one is asked
 // back from in the same way.

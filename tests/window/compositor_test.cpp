@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QWindow>
 
 #include "window_test_support.h"
@@ -23,8 +24,26 @@ class CompositorTest : public QObject {
 
 namespace {
 
+// Waits by the clock that fail at their timeout: a QTRY macro that fails
+// waits twice its timeout again to say whether the answer came late, and
+// counts its steps rather than the clock, which the reads of the screen here
+// stretch. Fails unless `condition` holds within `ms`, saying what (a
+// QString) it waited for.
+#define WAIT_WITHIN(ms, condition, what)                                                           \
+    do {                                                                                           \
+        if (!QTest::qWaitFor([&] { return bool(condition); }, ms))                                 \
+            QFAIL(qPrintable(QStringLiteral("waited %1 ms for ").arg(ms) + (what)));               \
+    } while (false)
+// Fails as QCOMPARE does unless `actual` equals `expected` within `ms`.
+#define WAIT_COMPARE_WITHIN(ms, actual, expected)                                                  \
+    do {                                                                                           \
+        (void)QTest::qWaitFor([&] { return (actual) == (expected); }, ms);                         \
+        QCOMPARE(actual, expected);                                                                \
+    } while (false)
+
 const QRgb kTempoBox = qRgb(255, 128, 0);
 const QRgb kTipBack = qRgb(255, 255, 220); // the tip's fill
+const QRgb kOther = qRgb(0, 96, 160);      // a window of the test's own
 
 QImage Screen()
 {
@@ -136,6 +155,44 @@ class ExposeCounter : public QObject {
     int m_count = 0;
 };
 
+// A window's states in order: each it is set to (asked for or reported),
+// with whether its size limits were on at that moment, and each the
+// platform reports. Connected before the window's own handling of its
+// states, it sees the limits as they were when the state came.
+class StateLog : public QObject {
+  public:
+    explicit StateLog(QWidget* widget) : m_window(widget->windowHandle())
+    {
+        connect(m_window, &QWindow::windowStateChanged, this,
+                [this, widget](Qt::WindowState state) {
+                    const bool limits = widget->maximumWidth() == support::kClientSize.width();
+                    entries << QLatin1String(state == Qt::WindowNoState ? "normal" : "large") +
+                                   QLatin1String(limits ? ", limits on" : ", limits off");
+                });
+        m_window->installEventFilter(this);
+    }
+    QStringList entries;
+    // Set, it is painted at once on each normal state reported, as when
+    // weston's frame callback comes before its next configure.
+    QWidget* paintOnNormal = nullptr;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous()) {
+            const bool normal = m_window->windowStates() == Qt::WindowNoState;
+            entries << (normal ? QStringLiteral("reported normal")
+                               : QStringLiteral("reported large"));
+            if (normal && paintOnNormal)
+                paintOnNormal->repaint();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QWindow* m_window;
+};
+
 // Where the window's client area is on the screen: the tempo box's fill,
 // found in a picture of the window and on the screen.
 QPoint ClientOnScreen(Form1& form)
@@ -165,8 +222,8 @@ void CompositorTest::init() { QVERIFY(EnterAt({400, 300})); }
 // the last one's must be gone from it first.
 void CompositorTest::cleanup()
 {
-    QTRY_VERIFY2_WITH_TIMEOUT(Find(Screen(), kTempoBox).isEmpty(),
-                              "the last test's window still on the screen", 3000);
+    WAIT_WITHIN(3000, Find(Screen(), kTempoBox).isEmpty(),
+                QStringLiteral("the last test's window to leave the screen"));
 }
 
 void CompositorTest::frameActionsKeepTheSize_data()
@@ -180,16 +237,21 @@ void CompositorTest::frameActionsKeepTheSize_data()
     QTest::newRow("showFullScreen") << "fullscreen";
     QTest::newRow("maximized and full screen") << "both";
     QTest::newRow("maximized twice in a row") << "twice";
+    QTest::newRow("maximized as an older configure comes") << "late";
 }
 
 void CompositorTest::frameActionsKeepTheSize()
 {
     QFETCH(QString, action);
     Form1 form;
+    // The platform window made before the show, so that the log is told of
+    // each state before the window's own handling is.
+    form.winId();
+    StateLog log(&form);
     QVERIFY(support::ShowAndActivate(form));
     QPoint client;
-    QTRY_VERIFY2_WITH_TIMEOUT((client = ClientOnScreen(form)) != QPoint(-1, -1),
-                              "the window never seen on the screen", 3000);
+    WAIT_WITHIN(3000, (client = ClientOnScreen(form)) != QPoint(-1, -1),
+                QStringLiteral("the window on the screen"));
     // Qt's own title bar: 30 pixels high, 3 wide at the sides, buttons of
     // 18 pixels from the right, close then maximize.
     const QPoint frame = client - QPoint(3, 30);
@@ -218,11 +280,11 @@ void CompositorTest::frameActionsKeepTheSize()
         // then delivers the pointer to this client.
         QVERIFY(PointAt(&form, button + QPoint(0, 40)));
         QVERIFY(MoveTo(button));
-        QTRY_VERIFY2_WITH_TIMEOUT(!form.underMouse(),
-                                  "the pointer not seen leaving for the title bar", 3000);
+        WAIT_WITHIN(3000, !form.underMouse(),
+                    QStringLiteral("the pointer to leave the window for the title bar"));
         QVERIFY(support::Xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-        QTRY_VERIFY2_WITH_TIMEOUT(states.count() > 0, "no state asked for: the button was missed",
-                                  3000);
+        WAIT_WITHIN(3000, states.count() > 0,
+                    QStringLiteral("a state asked for: the button was missed"));
     } else if (action == QLatin1String("edge")) {
         const QPoint edge = client + QPoint(form.width() + 1, form.height() / 2);
         const QString failure = resizeDrag(edge, edge + QPoint(120, 0));
@@ -242,6 +304,64 @@ void CompositorTest::frameActionsKeepTheSize()
     } else if (action == QLatin1String("twice")) {
         form.showMaximized();
         form.showMaximized();
+    } else if (action == QLatin1String("late")) {
+        // The maximize asked for while a configure that weston sent before
+        // it is still unread, so that its normal state is reported after
+        // the request: another window takes the focus, a click on this one
+        // brings it back, and this client reads nothing until it has asked.
+        // Weston may answer fast enough for Qt to take both configures as
+        // one (under load, often), and the window may paint only once both
+        // have come, so this is tried until it has come late three times.
+        int cameLate = 0;
+        for (int attempt = 0; attempt < 8 && cameLate < 3; ++attempt) {
+            QWidget other;
+            other.setPalette(QPalette(QColor(kOther)));
+            other.setAutoFillBackground(true);
+            other.resize(60, 60);
+            other.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&other));
+            WAIT_WITHIN(3000, !form.isActiveWindow(),
+                        QStringLiteral("the other window to take the focus"));
+            // Two points of the window's background 130 pixels apart: the
+            // other window, wherever weston put it, leaves one of them free.
+            const QRect covered = Find(Screen(), kOther);
+            QPoint free = client + QPoint(255, 150);
+            if (covered.contains(free))
+                free = client + QPoint(255, 20);
+            QVERIFY(EnterAt(free));
+            QVERIFY(support::Xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+            QThread::msleep(300);
+            log.entries.clear();
+            log.paintOnNormal = &form;
+            form.windowHandle()->setWindowStates(Qt::WindowMaximized);
+            WAIT_WITHIN(3000, log.entries.contains(QStringLiteral("reported large")),
+                        QStringLiteral("the maximized state: ") +
+                            log.entries.join(QStringLiteral(", ")));
+            const QString seen = log.entries.join(QStringLiteral(", "));
+            const qsizetype large = log.entries.indexOf(QStringLiteral("reported large"));
+            const qsizetype normal = log.entries.indexOf(QStringLiteral("reported normal"));
+            const bool late = normal >= 0 && normal < large;
+            cameLate += late;
+            // The limits put back before the maximized configure is taken
+            // make an older Qt draw the window at its size in the maximized
+            // state, for which weston ends the connection. The state is set
+            // next to its report: after it on Qt 6.4, before it on newer Qt.
+            const QString set = log.entries.value(large - 1).startsWith(QLatin1String("large"))
+                                    ? log.entries.value(large - 1)
+                                    : log.entries.value(large + 1);
+            QVERIFY2(
+                !late || set == QLatin1String("large, limits off"),
+                qPrintable(QStringLiteral("the limits back before the maximized state: ") + seen));
+            log.paintOnNormal = nullptr;
+            WAIT_WITHIN(5000,
+                        form.size() == support::kClientSize &&
+                            form.windowHandle()->windowStates() == Qt::WindowNoState &&
+                            form.maximumWidth() == support::kClientSize.width(),
+                        QStringLiteral("the window back at its size: ") +
+                            log.entries.join(QStringLiteral(", ")));
+        }
+        if (cameLate == 0)
+            QSKIP("weston's older configure never came after the request in 8 tries");
     }
     // Whatever the compositor made of it, the window is back at its size,
     // on the screen too, and still works.
@@ -251,14 +371,15 @@ void CompositorTest::frameActionsKeepTheSize()
             .arg(form.height())
             .arg(form.windowHandle()->windowStates().toInt());
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(form.size() == support::kClientSize &&
-                                  form.windowHandle()->windowStates() == Qt::WindowNoState,
-                              qPrintable(seen()), 5000);
-    QTRY_VERIFY2_WITH_TIMEOUT(ClientOnScreen(form) != QPoint(-1, -1),
-                              "the window not seen on the screen at its size", 3000);
+    WAIT_WITHIN(5000,
+                form.size() == support::kClientSize &&
+                    form.windowHandle()->windowStates() == Qt::WindowNoState,
+                QStringLiteral("the window back at its size in the normal state, now ") + seen());
+    WAIT_WITHIN(3000, ClientOnScreen(form) != QPoint(-1, -1),
+                QStringLiteral("the window on the screen at its size"));
     // The limits come back with the first picture at the size, a moment
     // after the size itself.
-    QTRY_COMPARE_WITH_TIMEOUT(form.minimumSize(), form.maximumSize(), 3000);
+    WAIT_COMPARE_WITHIN(3000, form.minimumSize(), form.maximumSize());
     QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
     QCOMPARE(form.Label1->text(), QString::fromLatin1(support::kResultFor120));
 }
@@ -270,8 +391,8 @@ void CompositorTest::tipFollowsTheThumbOnTheScreen()
     Form1 form;
     QVERIFY(support::ShowAndActivate(form));
     QPoint client;
-    QTRY_VERIFY2_WITH_TIMEOUT((client = ClientOnScreen(form)) != QPoint(-1, -1),
-                              "the window never seen on the screen", 3000);
+    WAIT_WITHIN(3000, (client = ClientOnScreen(form)) != QPoint(-1, -1),
+                QStringLiteral("the window on the screen"));
     TipSlider* slider = form.Slider1;
     const auto thumbOnScreen = [&] {
         return slider->thumbRect().translated(client + slider->pos());
@@ -288,24 +409,28 @@ void CompositorTest::tipFollowsTheThumbOnTheScreen()
     QPoint at = thumbOnScreen().center();
     QVERIFY(PointAt(slider, at));
     QVERIFY(support::Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
-    QTRY_VERIFY_WITH_TIMEOUT(slider->isSliderDown(), 3000);
-    QTRY_VERIFY2_WITH_TIMEOUT(tipError() <= 2, qPrintable(QString::number(tipError())), 3000);
+    WAIT_WITHIN(3000, slider->isSliderDown(), QStringLiteral("the thumb held"));
+    int error = INT_MAX;
+    const auto tipSeen = [&] {
+        return error == INT_MAX ? QStringLiteral("none seen")
+                                : QStringLiteral("%1 px off").arg(error);
+    };
+    WAIT_WITHIN(3000, (error = tipError()) <= 2,
+                QStringLiteral("the tip above the thumb, now ") + tipSeen());
     for (int i = 0; i < 60 && slider->value() < 18; ++i) {
         at += QPoint(2, 0);
         QVERIFY(MoveTo(at));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            thumbOnScreen().center().x() >= at.x() - 6 || slider->value() >= 18, 2000);
+        WAIT_WITHIN(2000, thumbOnScreen().center().x() >= at.x() - 6 || slider->value() >= 18,
+                    QStringLiteral("the thumb under the pointer at x %1").arg(at.x()));
     }
     QVERIFY(slider->value() >= 18);
-    QTRY_COMPARE_WITH_TIMEOUT(form.findChild<QLabel*>(QStringLiteral("tip"))->text(),
-                              slider->tipText(), 2000);
-    int error = INT_MAX;
-    QTRY_VERIFY2_WITH_TIMEOUT((error = tipError()) <= 2,
-                              qPrintable(QStringLiteral("tip %1 px from the thumb").arg(error)),
-                              3000);
+    WAIT_COMPARE_WITHIN(2000, form.findChild<QLabel*>(QStringLiteral("tip"))->text(),
+                        slider->tipText());
+    WAIT_WITHIN(3000, (error = tipError()) <= 2,
+                QStringLiteral("the tip above the thumb, now ") + tipSeen());
     qInfo("tip at the end of the drag: %d px from the thumb's middle", error);
     QVERIFY(support::Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
-    QTRY_VERIFY_WITH_TIMEOUT(!slider->isTipShowing(), 3000);
+    WAIT_WITHIN(3000, !slider->isTipShowing(), QStringLiteral("the tip gone"));
 }
 
 RAVOLT_TEST_MAIN(CompositorTest)
