@@ -11,6 +11,7 @@
 #else
 #include "application.h"
 #include "launch.h"
+#include "own_title_bar.h"
 #endif
 
 namespace {
@@ -53,6 +54,9 @@ int main(int argc, char* argv[])
     bare.window.show();
 #else
     ravolt::PrepareApplication(app);
+    // On Wayland its own title bar, and on Qt 6.4 the buffers that go with
+    // it, whose graphics stack is most of the start-up there.
+    ravolt::UseOwnTitleBar();
     // As the program does it; the filter goes on before the first paint
     // can happen, since painting waits for the event loop.
     const auto window = ravolt::ShowMainWindow();

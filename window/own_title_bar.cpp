@@ -30,6 +30,17 @@ void UseOwnTitleBar()
     // Named, over the user's choice too: Qt's own decorations all offer
     // maximize, and Qt 6.8 prefers its adwaita one on GNOME.
     qputenv("QT_WAYLAND_DECORATION", "ravolt");
+#ifdef RAVOLT_SHM_BUFFERS_FILE
+    // Qt 6.4 frames a window only once a client buffer integration has said
+    // it may, and its own maps EGL, Mesa and LLVM to say so (shm_buffers/).
+    // A user's choice of integration, or of Qt's EGL platform, stands.
+    if (QGuiApplication::platformName() == QLatin1String("wayland") &&
+        !qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION") &&
+        QFileInfo::exists(
+            plugins +
+            QLatin1String("/wayland-graphics-integration-client/" RAVOLT_SHM_BUFFERS_FILE)))
+        qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "ravolt-shm");
+#endif
 #endif
 }
 

@@ -7,7 +7,9 @@ namespace ravolt {
 // may leave the frame to the client. Call once the application exists and
 // before the first window is shown. Elsewhere it does nothing: an X11
 // window manager and a compositor that frames the window itself honour the
-// window's flags. Windows builds have no such title bar.
+// window's flags. Windows builds have no such title bar. On Qt 6.4 it also
+// names the program's own client buffers (shm_buffers/), without which Qt
+// 6.4 frames a window only after starting EGL, Mesa and LLVM.
 void UseOwnTitleBar();
 
 } // namespace ravolt

@@ -12,9 +12,11 @@
       change nothing: the caption, the place and the pixels of the window
       are those of a start without them.
   wayland-graphics: under weston (run it under run-under-weston --x11), the
-      window that draws in software reaches the screen without a graphics
-      driver in the process and with nothing on its standard error; a Qt
-      variable of the user's that asks for EGL still gets it.
+      window that draws in software reaches the screen, framed, without a
+      graphics driver in the process and with nothing on its standard
+      error; a Qt variable of the user's that asks for EGL still gets it,
+      and on Qt 6.4, where the program brings buffers of its own for the
+      frame's sake, the window then looks as it does with them.
 
 Usage: program_from_a_shell.py bad-environment|no-command-line|wayland-graphics <program>
 """
@@ -314,39 +316,67 @@ GRAPHICS_STACK = {
 
 
 def screen(path):
-    """weston's output as the X server shows it, as raw pixels."""
-    subprocess.run(["import", "-window", "root", "-depth", "8", f"rgb:{path}"], check=True,
+    """weston's output as the X server shows it: (width, height, rgb bytes)."""
+    subprocess.run(["import", "-window", "root", "-depth", "8", f"ppm:{path}"], check=True,
                    timeout=20)
     with open(path, "rb") as f:
-        return f.read()
+        ppm = f.read()
+    magic, width, height, _, pixels = ppm.split(maxsplit=4)
+    if magic != b"P6":
+        fail(f"import gave {magic!r}, not a PPM")
+    return int(width), int(height), pixels
 
 
-def on_weston(program, extra, work):
+def window_in(image, empty):
+    """The smallest rectangle of the screen that holds every pixel that the
+    empty desktop does not, as rows of raw pixels: the window where weston
+    placed it."""
+    width, height, pixels = image
+    differs = [i // 3 for i in range(0, len(pixels), 3) if pixels[i:i + 3] != empty[2][i:i + 3]]
+    if not differs:
+        return []
+    left, right = min(i % width for i in differs), max(i % width for i in differs)
+    top, bottom = differs[0] // width, differs[-1] // width
+    return [pixels[3 * (y * width + left):3 * (y * width + right + 1)]
+            for y in range(top, bottom + 1)]
+
+
+def on_weston(program, extra, work, settle=False):
     """Starts the program, waits for its first frame on weston's output and
-    returns what it had mapped by then and its standard error."""
+    returns what it had mapped by then, its standard error and, with
+    settle, the window once two reads of the screen are alike."""
     err_path = os.path.join(work, "stderr")
+    shot = os.path.join(work, "screen.ppm")
     # The desktop as weston has settled it: two reads alike.
-    empty, settled = None, screen(os.path.join(work, "empty.rgb"))
+    empty, settled = None, screen(shot)
     deadline = time.monotonic() + 10
     while empty != settled and time.monotonic() < deadline:
-        empty, settled = settled, screen(os.path.join(work, "empty.rgb"))
+        empty, settled = settled, screen(shot)
         time.sleep(0.1)
     with open(err_path, "w") as err:
         process = subprocess.Popen([program], env={**os.environ, **extra}, stderr=err)
     try:
         deadline = time.monotonic() + 20
-        while screen(os.path.join(work, "now.rgb")) == empty:
+        while (now := screen(shot)) == empty:
             if process.poll() is not None or time.monotonic() > deadline:
                 fail(f"{extra or 'plain start'}: no frame on weston's output, "
                      f"status {process.poll()}, stderr {open(err_path).read()!r}")
             time.sleep(0.1)
         with open(f"/proc/{process.pid}/maps") as f:
             maps = f.read()
+        window = None
+        if settle:
+            deadline = time.monotonic() + 10
+            before = None
+            while now != before and time.monotonic() < deadline:
+                time.sleep(0.2)
+                before, now = now, screen(shot)
+            window = window_in(now, empty)
     finally:
         process.terminate()
         process.wait()
     with open(err_path) as f:
-        return maps, f.read()
+        return maps, f.read(), window
 
 
 def qt_version(maps):
@@ -362,29 +392,41 @@ def loaded(maps):
 def wayland_graphics(program):
     if os.environ.get("QT_QPA_PLATFORM") != "wayland" or "DISPLAY" not in os.environ:
         fail("run this under run-under-weston --x11")
+    # The pointer off weston's output, so that no cursor lies over a window.
+    subprocess.run(["xdotool", "mousemove", "1000", "700"], check=True, timeout=10)
     with tempfile.TemporaryDirectory() as work:
-        maps, stderr = on_weston(program, {}, work)
+        maps, stderr, window = on_weston(program, {}, work, settle=True)
         version = qt_version(maps)
         stack = loaded(maps)
-        if version and version < (6, 5):
-            # Qt 6.4 draws its own title bar only when its EGL integration
-            # has started: the frame weston needs costs it the stack.
-            print(f"plain start: not checked on Qt {'.'.join(map(str, version))}, "
-                  f"whose title bar needs {', '.join(stack) or 'nothing'}")
-        elif stack:
+        if stack:
             fail(f"plain start: the process mapped {stack}")
-        else:
-            print("plain start: first frame without EGL, Mesa or LLVM")
+        print("plain start: first frame without EGL, Mesa or LLVM")
         if stderr:
             fail(f"plain start: standard error {stderr!r}")
         print("plain start: nothing on standard error")
 
         # The user's own choice of Qt's EGL platform is theirs to make.
-        maps, _ = on_weston(program, {"QT_QPA_PLATFORM": "wayland-egl"}, work)
+        maps, _, _ = on_weston(program, {"QT_QPA_PLATFORM": "wayland-egl"}, work)
         stack = loaded(maps)
         if "an EGL driver" not in stack:
             fail(f"QT_QPA_PLATFORM=wayland-egl: no EGL driver mapped ({stack})")
         print(f"QT_QPA_PLATFORM=wayland-egl: honoured, {', '.join(stack)} mapped")
+
+        if version and version < (6, 5):
+            # And on Qt 6.4 the user's client buffer integration, which is
+            # Qt's own: the window it frames is the one the program's
+            # buffers frame, title bar and all.
+            extra = {"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION": "wayland-egl"}
+            maps, _, egl_window = on_weston(program, extra, work, settle=True)
+            stack = loaded(maps)
+            if "an EGL driver" not in stack:
+                fail(f"{extra}: no EGL driver mapped ({stack})")
+            if egl_window != window:
+                size = lambda rows: f"{len(rows[0]) // 3 if rows else 0}x{len(rows)}"
+                fail(f"the window differs from the one framed with Qt's EGL integration: "
+                     f"{size(window)} where that one is {size(egl_window)}, or its pixels")
+            print(f"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=wayland-egl: honoured, the same "
+                  f"{len(window[0]) // 3}x{len(window)} window as without it")
 
 
 if __name__ == "__main__":
