@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QWindow>
 
+#include "pointer_on_screen.h"
 #include "window_test_support.h"
 
 class CompositorTest : public QObject {
@@ -41,70 +42,10 @@ namespace {
         QCOMPARE(actual, expected);                                                                \
     } while (false)
 
-const QRgb kTempoBox = qRgb(255, 128, 0);
+using namespace onscreen;
+
 const QRgb kTipBack = qRgb(255, 255, 220); // the tip's fill
 const QRgb kOther = qRgb(0, 96, 160);      // a window of the test's own
-
-QImage Screen()
-{
-    QByteArray png;
-    if (!support::RunTool(
-            QStringLiteral("import"),
-            {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("bmp:-")}, &png))
-        return {};
-    QImage shot = QImage::fromData(png, "BMP").convertToFormat(QImage::Format_RGB32);
-    return shot;
-}
-
-// The bounding box of the pixels of one colour.
-QRect Find(const QImage& image, QRgb colour)
-{
-    int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (row[x] == colour) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = y;
-            }
-        }
-    }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-bool MoveTo(QPoint at)
-{
-    return support::Xdotool(
-        {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
-}
-
-// Off weston's window, which is 800 by 600 at the top left of the screen.
-const QPoint kOffWeston(1000, 700);
-
-// Moves the pointer to `at` from outside weston's window. Weston's X11 seat
-// takes X's pointer position only as the pointer enters that window with no
-// button held, and from then on adds up X's moves. A press has weston
-// confine X's pointer to the window, but a drag that got past its edge
-// before that leaves weston's pointer clamped at the edge and X's beyond:
-// the two then differ by the overshoot until the next entry.
-bool EnterAt(QPoint at) { return MoveTo(kOffWeston) && MoveTo(at); }
-
-// Moves the pointer to `at` until `widget` has seen it come. Weston tells
-// the client of an entry onto the surface it already has the pointer on by
-// a leave and an enter at once, which Qt's widgets take as the pointer
-// staying on the top-level widget: only a move after the entry reaches the
-// widget under the pointer.
-bool PointAt(QWidget* widget, QPoint at)
-{
-    return QTest::qWaitFor(
-        [&] {
-            return EnterAt(at + QPoint(1, 0)) && MoveTo(at) &&
-                   QTest::qWaitFor([&] { return widget->underMouse(); }, 200);
-        },
-        3000);
-}
 
 // Runs xdotool's steps while this client goes on answering weston, as the
 // steps of a gesture are paced to come one after the other: the frame's
@@ -192,18 +133,6 @@ class StateLog : public QObject {
   private:
     QWindow* m_window;
 };
-
-// Where the window's client area is on the screen: the tempo box's fill,
-// found in a picture of the window and on the screen.
-QPoint ClientOnScreen(Form1& form)
-{
-    const QRect inWindow =
-        Find(form.grab().toImage().convertToFormat(QImage::Format_RGB32), kTempoBox);
-    const QRect onScreen = Find(Screen(), kTempoBox);
-    if (inWindow.isEmpty() || onScreen.size() != inWindow.size())
-        return {-1, -1};
-    return onScreen.topLeft() - inWindow.topLeft();
-}
 
 } // namespace
 

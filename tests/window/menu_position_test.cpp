@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "pointer_on_screen.h"
 #include "prompt_waits.h"
 #include "window_test_support.h"
 
@@ -25,35 +26,7 @@ class MenuPositionTest : public QObject {
 
 namespace {
 
-const QRgb kTempoBox = qRgb(255, 128, 0); // the tempo box's fill
-
-QImage Screen()
-{
-    QByteArray bmp;
-    if (!support::RunTool(
-            QStringLiteral("import"),
-            {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("bmp:-")}, &bmp))
-        return {};
-    return QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_RGB32);
-}
-
-// The bounding box of the pixels of one colour.
-QRect Find(const QImage& image, QRgb colour)
-{
-    int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (row[x] == colour) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = y;
-            }
-        }
-    }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
+using namespace onscreen;
 
 // Where `part` is on `screen`, pixel for pixel but for those that a
 // compositor's pointer at `pointer` may cover; an invalid point if nowhere.
@@ -102,45 +75,6 @@ QPoint FindPicture(const QImage& screen, const QImage& part, QPoint pointer)
         }
     }
     return {-1, -1};
-}
-
-// Where the window's client area is on the screen: the tempo box's fill,
-// found in a picture of the window and on the screen. A Wayland client is
-// not told where its window is, so the widgets' own mapToGlobal cannot say.
-QPoint ClientOnScreen(Form1& form)
-{
-    const QRect inWindow =
-        Find(form.grab().toImage().convertToFormat(QImage::Format_RGB32), kTempoBox);
-    const QRect onScreen = Find(Screen(), kTempoBox);
-    if (inWindow.isEmpty() || onScreen.size() != inWindow.size())
-        return {-1, -1};
-    return onScreen.topLeft() - inWindow.topLeft();
-}
-
-bool MoveTo(QPoint at)
-{
-    return support::Xdotool(
-        {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
-}
-
-// Weston's X11 seat takes X's pointer position only as the pointer enters
-// its window (800 by 600 at the top left of the screen), and from then on
-// adds up X's moves: entered from outside, the two pointers agree.
-bool EnterAt(QPoint at) { return MoveTo({1000, 700}) && MoveTo(at); }
-
-// Moves the pointer to `at` until `widget` has seen it come. Weston tells
-// the client of an entry onto the surface it already has the pointer on by
-// a leave and an enter at once, which Qt's widgets take as the pointer
-// staying on the top-level widget: only a move after the entry reaches the
-// widget under the pointer.
-bool PointAt(QWidget* widget, QPoint at)
-{
-    return QTest::qWaitFor(
-        [&] {
-            return EnterAt(at + QPoint(1, 0)) && MoveTo(at) &&
-                   QTest::qWaitFor([&] { return widget->underMouse(); }, 200);
-        },
-        3000);
 }
 
 } // namespace
