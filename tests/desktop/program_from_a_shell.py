@@ -32,10 +32,14 @@ import sys
 import tempfile
 import time
 
+import screen
 from x_window import window_of
 
 # How long a start that cannot succeed may take to say so.
 GIVE_UP_AFTER = 10
+# The band across the top of the client area, as wide as the client area:
+# a window is drawn once it and the tempo box are on the screen.
+HEADER, CLIENT_WIDTH = (255, 255, 0), 267
 
 
 def fail(message):
@@ -264,7 +268,12 @@ def bad_environment(program):
         fail("\n  ".join(["bad environments handled wrongly:", *failures]))
 
 
-def look(program, arguments, work, name):
+def look(program, arguments, name):
+    with tempfile.TemporaryDirectory() as work:
+        return look_in(program, arguments, name, work)
+
+
+def look_in(program, arguments, name, work):
     env = clean_env(DISPLAY=os.environ["DISPLAY"], XDG_RUNTIME_DIR=work)
     process = subprocess.Popen([program, *arguments], env=env, stderr=subprocess.DEVNULL)
     try:
@@ -275,33 +284,30 @@ def look(program, arguments, work, name):
                                   check=True).stdout
         place = [line.strip() for line in geometry.splitlines()
                  if line.strip().startswith(("Absolute", "Width", "Height"))]
-        # The tempo box's caret blinks: it is painted over before comparing.
-        raw = os.path.join(work, f"{name}-raw.png")
-        picture = os.path.join(work, f"{name}.png")
-        subprocess.run(["import", "-window", window, raw], check=True, timeout=20)
-        subprocess.run(["convert", raw, "-fill", "black", "-draw", "rectangle 72,48 248,66",
-                        picture], check=True, timeout=20)
-        return title, place, picture
+        # Drawn whole, and alike in two reads with the caret painted out.
+        shot = screen.settled(f"{name}: the window drawn whole",
+                              lambda shot: shot.box_of(HEADER) and shot.box_of(screen.TEMPO_BOX),
+                              window=window)
+        return title, place, shot
     finally:
         process.terminate()
         process.wait()
 
 
 def no_command_line(program):
-    with tempfile.TemporaryDirectory() as work:
-        plain = look(program, [], work, "plain")
-        options = look(program, ["-reverse", "-qwindowtitle", "Hello", "-geometry",
-                                 "300x200+200+150", "-platform", "offscreen", "-style", "windows",
-                                 "--help"], work, "options")
-        if plain[0] != "Ravolt" or options[0] != plain[0]:
-            fail(f"caption {options[0]!r} where {plain[0]!r} is")
-        if options[1] != plain[1]:
-            fail(f"window at {options[1]} where {plain[1]} is")
-        diff = subprocess.run(["compare", "-metric", "AE", plain[2], options[2], "null:"],
-                              capture_output=True, text=True)
-        if diff.returncode != 0:
-            fail(f"the window looks different: {diff.stderr.strip()} pixels differ")
-        print(f"options ignored: caption {options[0]!r}, {', '.join(options[1])}, same pixels")
+    plain = look(program, [], "plain")
+    options = look(program, ["-reverse", "-qwindowtitle", "Hello", "-geometry",
+                             "300x200+200+150", "-platform", "offscreen", "-style", "windows",
+                             "--help"], "options")
+    if plain[0] != "Ravolt" or options[0] != plain[0]:
+        fail(f"caption {options[0]!r} where {plain[0]!r} is")
+    if options[1] != plain[1]:
+        fail(f"window at {options[1]} where {plain[1]} is")
+    if options[2] != plain[2]:
+        differ = options[2].differs_from(plain[2]) if options[2].size() == plain[2].size() \
+            else f"{options[2].size()} where {plain[2].size()}"
+        fail(f"the window looks different: {differ}")
+    print(f"options ignored: caption {options[0]!r}, {', '.join(options[1])}, same pixels")
 
 
 # What a process maps once it has started a hardware-capable graphics stack.
@@ -315,63 +321,67 @@ GRAPHICS_STACK = {
 }
 
 
-def screen(path):
-    """weston's output as the X server shows it: (width, height, rgb bytes)."""
-    subprocess.run(["import", "-window", "root", "-depth", "8", f"ppm:{path}"], check=True,
-                   timeout=20)
-    with open(path, "rb") as f:
-        ppm = f.read()
-    magic, width, height, _, pixels = ppm.split(maxsplit=4)
-    if magic != b"P6":
-        fail(f"import gave {magic!r}, not a PPM")
-    return int(width), int(height), pixels
+def window_on(shot, empty):
+    """The window where weston placed it, as (a shot of it, the place in it
+    of the pointer, painted out) once the whole client area is drawn in it;
+    else None. The pointer's sprite lies above any window placed under it,
+    blends with it, and becomes the window's own cursor: where it can be is
+    painted the desktop's colour in both reads before they are compared."""
+    pointer = screen.pointer_zone(empty)
+    if pointer:
+        shot, empty = (s.painted(pointer, screen.WESTON_DESKTOP) for s in (shot, empty))
+    box = shot.differs_from(empty, screen.WESTON_OUTPUT)
+    if box is None or shot.box_of(screen.TEMPO_BOX, screen.WESTON_OUTPUT) is None:
+        return None
+    band = shot.box_of(HEADER, screen.WESTON_OUTPUT)
+    if band is None or band[2] - band[0] + 1 < CLIENT_WIDTH:
+        return None
+    hidden = pointer and (pointer[0] - box[0], pointer[1] - box[1],
+                          pointer[2] - box[0], pointer[3] - box[1])
+    return shot.crop(box), hidden
 
 
-def window_in(image, empty):
-    """The smallest rectangle of the screen that holds every pixel that the
-    empty desktop does not, as rows of raw pixels: the window where weston
-    placed it."""
-    width, height, pixels = image
-    differs = [i // 3 for i in range(0, len(pixels), 3) if pixels[i:i + 3] != empty[2][i:i + 3]]
-    if not differs:
-        return []
-    left, right = min(i % width for i in differs), max(i % width for i in differs)
-    top, bottom = differs[0] // width, differs[-1] // width
-    return [pixels[3 * (y * width + left):3 * (y * width + right + 1)]
-            for y in range(top, bottom + 1)]
+def same_window(a, b):
+    """Whether two windows from window_on are alike where both were seen;
+    if not, a text saying how they differ."""
+    (one, one_hidden), (other, other_hidden) = a, b
+    if one.size() != other.size():
+        return f"{one.size()[0]}x{one.size()[1]} where the other is " \
+               f"{other.size()[0]}x{other.size()[1]}"
+    for hidden in (one_hidden, other_hidden):
+        if hidden:
+            one, other = (s.painted(hidden, screen.WESTON_DESKTOP) for s in (one, other))
+    differ = one.differs_from(other)
+    return True if differ is None else f"{one.size()[0]}x{one.size()[1]}, pixels between " \
+        f"{differ[:2]} and {differ[2:]} differ"
 
 
 def on_weston(program, extra, work, settle=False):
     """Starts the program, waits for its first frame on weston's output and
     returns what it had mapped by then, its standard error and, with
-    settle, the window once two reads of the screen are alike."""
+    settle, the window once it is drawn whole and two reads are alike (its
+    caret painted out)."""
     err_path = os.path.join(work, "stderr")
-    shot = os.path.join(work, "screen.ppm")
-    # The desktop as weston has settled it: two reads alike.
-    empty, settled = None, screen(shot)
-    deadline = time.monotonic() + 10
-    while empty != settled and time.monotonic() < deadline:
-        empty, settled = settled, screen(shot)
-        time.sleep(0.1)
+    empty = screen.empty_desktop()
     with open(err_path, "w") as err:
         process = subprocess.Popen([program], env={**os.environ, **extra}, stderr=err)
+
+    def running():
+        if process.poll() is not None:
+            fail(f"{extra or 'plain start'}: ended with status {process.poll()}, "
+                 f"stderr {open(err_path).read()!r}")
+        return True
+
     try:
-        deadline = time.monotonic() + 20
-        while (now := screen(shot)) == empty:
-            if process.poll() is not None or time.monotonic() > deadline:
-                fail(f"{extra or 'plain start'}: no frame on weston's output, "
-                     f"status {process.poll()}, stderr {open(err_path).read()!r}")
-            time.sleep(0.1)
+        screen.when(lambda shot: running() and shot.differs_from(empty, screen.WESTON_OUTPUT),
+                    f"{extra or 'plain start'}: no frame on weston's output", timeout=20)
         with open(f"/proc/{process.pid}/maps") as f:
             maps = f.read()
         window = None
         if settle:
-            deadline = time.monotonic() + 10
-            before = None
-            while now != before and time.monotonic() < deadline:
-                time.sleep(0.2)
-                before, now = now, screen(shot)
-            window = window_in(now, empty)
+            shot = screen.settled(f"{extra or 'plain start'}: the window drawn whole",
+                                  lambda shot: running() and window_on(shot, empty))
+            window = window_on(shot, empty)
     finally:
         process.terminate()
         process.wait()
@@ -392,7 +402,8 @@ def loaded(maps):
 def wayland_graphics(program):
     if os.environ.get("QT_QPA_PLATFORM") != "wayland" or "DISPLAY" not in os.environ:
         fail("run this under run-under-weston --x11")
-    # The pointer off weston's output, so that no cursor lies over a window.
+    # The pointer off weston's output, so that no cursor lies over a window
+    # (weston leaves its sprite where the pointer left the output).
     subprocess.run(["xdotool", "mousemove", "1000", "700"], check=True, timeout=10)
     with tempfile.TemporaryDirectory() as work:
         maps, stderr, window = on_weston(program, {}, work, settle=True)
@@ -421,12 +432,11 @@ def wayland_graphics(program):
             stack = loaded(maps)
             if "an EGL driver" not in stack:
                 fail(f"{extra}: no EGL driver mapped ({stack})")
-            if egl_window != window:
-                size = lambda rows: f"{len(rows[0]) // 3 if rows else 0}x{len(rows)}"
-                fail(f"the window differs from the one framed with Qt's EGL integration: "
-                     f"{size(window)} where that one is {size(egl_window)}, or its pixels")
+            same = same_window(window, egl_window)
+            if same is not True:
+                fail(f"the window differs from the one framed with Qt's EGL integration: {same}")
             print(f"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=wayland-egl: honoured, the same "
-                  f"{len(window[0]) // 3}x{len(window)} window as without it")
+                  f"{window[0].size()[0]}x{window[0].size()[1]} window as without it")
 
 
 if __name__ == "__main__":
