@@ -4,7 +4,7 @@
 
 PRESET_BUILD = cmake --preset $(1) >/dev/null && cmake --build --preset $(1)
 
-.PHONY: run test test-debian bench fuzz package windows test-windows format
+.PHONY: run test test-release test-debian bench fuzz package windows test-windows format
 
 # The program alone: neither the tests nor the benchmarks, nor their tools.
 run:
@@ -14,14 +14,17 @@ run:
 
 # Every test, then all of them again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then a short fixed pass of each fuzzer.
-test:
-	@scripts/install-deps test
-	@$(call PRESET_BUILD,release)
-	@ctest --preset release
+test: test-release
 	@$(call PRESET_BUILD,sanitize)
 	@ctest --preset sanitize
 	@$(call PRESET_BUILD,fuzz)
 	@ctest --preset fuzz
+
+# Every test of the release build alone.
+test-release:
+	@scripts/install-deps test
+	@$(call PRESET_BUILD,release)
+	@ctest --preset release
 
 # The same `make test` inside a fresh chroot of each Debian suite named.
 SUITE ?= all
