@@ -32,8 +32,11 @@ import sys
 import tempfile
 import time
 
-import screen
 from x_window import window_of
+
+# The screen as the tests read it, shared with the Qt Test programs' header.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import screen  # noqa: E402
 
 # How long a start that cannot succeed may take to say so.
 GIVE_UP_AFTER = 10

@@ -9,45 +9,19 @@
 #include <QTest>
 #include <QWidget>
 
-#include <algorithm>
-#include <climits>
-
 #include "form1.h"
+#include "screen.h"
 #include "window_test_support.h"
 
 namespace onscreen {
 
-inline constexpr QRgb kTempoBox = qRgb(255, 128, 0); // the tempo box's fill
+using screen::Find;
+using screen::kTempoBox;
 
-// The whole screen, read with ImageMagick's import; a null image if it
-// cannot be read.
-inline QImage Screen()
-{
-    QByteArray bmp;
-    if (!support::RunTool(
-            QStringLiteral("import"),
-            {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("bmp:-")}, &bmp))
-        return {};
-    return QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_RGB32);
-}
-
-// The bounding box of the pixels of one colour.
-inline QRect Find(const QImage& image, QRgb colour)
-{
-    int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (row[x] == colour) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = y;
-            }
-        }
-    }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
+// The whole screen now. What a test acts on waits for its frame through
+// screen::When or screen::Settled; this is for the polls that do so
+// themselves.
+inline QImage Screen() { return screen::Read(); }
 
 // Where the window's client area is on the screen: the tempo box's fill,
 // found in a picture of the window and on the screen. A Wayland client is

@@ -52,10 +52,16 @@ struct Pair {
     }
     // Each label as the widget renders it.
     QImage rendered(QLabel& label) { return window.grab(label.geometry()).toImage(); }
-    // Each label as the screen shows it, once what was drawn got there.
+    // Whether the screen has come to show the last texts: the stock label
+    // as it renders, which is drawn in the same frame as the other.
+    bool drawnOnScreen()
+    {
+        const QImage drawn = rendered(stock).convertToFormat(QImage::Format_RGB32);
+        return QTest::qWaitFor([&] { return onScreen(stock) == drawn; }, 3000);
+    }
+    // Each label as the screen shows it now.
     QImage onScreen(QLabel& label)
     {
-        QCoreApplication::processEvents();
         const QRect r = label.geometry();
         return window.screen()
             ->grabWindow(window.winId(), r.x(), r.y(), r.width(), r.height())
@@ -151,6 +157,7 @@ void ResultLabelTest::looksAsAStockLabel()
         QCOMPARE(pair.result.width(), 0); // nothing on screen to compare
         return;
     }
+    QVERIFY2(pair.drawnOnScreen(), "waited 3000 ms for the new text on the screen");
     const QImage stockShown = pair.onScreen(pair.stock);
     const QImage resultShown = pair.onScreen(pair.result);
     QVERIFY(!resultShown.isNull());

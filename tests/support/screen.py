@@ -10,7 +10,8 @@ every read a test compares or measures goes through `when` or `settled`:
   - the tempo box's caret blinks, so two pictures of the same window differ
     by its phase; `without_caret` paints it out before any comparison.
 A deadline, never a fixed sleep: a fast machine passes at once, a slow one
-when it gets there.
+when it gets there. The Qt Test programs read the screen through screen.h
+beside this file, on the same rules.
 """
 import subprocess
 import sys
