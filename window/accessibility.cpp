@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMargins>
 #include <QStringList>
@@ -37,8 +38,10 @@ QString FirstRows(const QString& result)
 }
 
 // The tempo box's description: the rate and the first rows of the result,
-// as the window shows them now, so that a reader's where-am-I in the box
-// says them too (the focus never goes to either). Only with Qt before 6.8,
+// as the window shows them now and in the words of the announcements (so
+// that a result kept beside a tempo that is not a number is said to be
+// so), so that a reader's where-am-I in the box says them too (the focus
+// never goes to either). Only with Qt before 6.8,
 // where Orca 43 asks for the description each time it reads it. Orca 48
 // keeps one it has read until told of a new one, and up to 2 s after; 51
 // until the focus moves, even once told; both speak each new one they are
@@ -48,9 +51,10 @@ QString StateNow(const TempoBox* box)
 {
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     if (const auto* form = qobject_cast<const Form1*>(box->parent())) {
-        const QString result = form->Label1->text();
-        return form->Label4->text() + QStringLiteral(". ") +
-               (result.isEmpty() ? QStringLiteral("No result") : FirstRows(result));
+        const auto* announcer =
+            dynamic_cast<const Announcer*>(form->findChild<QWidget*>(QStringLiteral("announcer")));
+        if (announcer)
+            return announcer->stateNow();
     }
 #else
     Q_UNUSED(box);
@@ -362,7 +366,10 @@ QAccessibleInterface* AccessibleFor(const QString&, QObject* object)
 
 void InstallFactory() { QAccessible::installFactory(&AccessibleFor); }
 
-void AnnounceChanges(Form1& form) { new Announcer(form); }
+void AnnounceChanges(Form1& form, const ravolt::NumberFormat& format)
+{
+    new Announcer(form, format);
+}
 
 void ReportFocusBack(QWidget& widget)
 {
@@ -370,9 +377,9 @@ void ReportFocusBack(QWidget& widget)
     QAccessible::updateAccessibility(&focus);
 }
 
-Announcer::Announcer(Form1& form)
-    : m_form(form), m_reset(form.Check1->isChecked()), m_rate(form.Label4->text()),
-      m_result(form.Label1->text())
+Announcer::Announcer(Form1& form, const ravolt::NumberFormat& format)
+    : m_form(form), m_format(format), m_reset(form.Check1->isChecked()),
+      m_rate(form.Label4->text()), m_result(form.Label1->text()), m_tempo(form.txt_BPM->text())
 {
     // Into the window only now that it is an Announcer: Qt 6.11 reports a
     // new parent to assistive technology at once, and the interface it makes
@@ -383,10 +390,70 @@ Announcer::Announcer(Form1& form)
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(kQuietMs);
     connect(&m_quiet, &QTimer::timeout, this, &Announcer::announce);
-    connect(&form, &Form1::recomputed, this, &Announcer::onChanged);
+    connect(&form, &Form1::recomputed, this, &Announcer::onRecomputed);
     connect(form.Check1, &QCheckBox::toggled, this, &Announcer::onChanged);
     connect(&form, &Form1::rateHeld, this, &Announcer::onRateHeld);
     connect(&form, &Form1::resultCopied, this, &Announcer::onResultCopied);
+    form.txt_BPM->installEventFilter(this);
+}
+
+// The result on screen is the one of the last recompute that replaced it:
+// what it is for is known only as it is written.
+void Announcer::onRecomputed(ravolt::ResultKind outcome)
+{
+    m_lastKept = outcome == ravolt::ResultKind::Keep;
+    if (outcome == ravolt::ResultKind::Replace) {
+        m_resultTempo = m_form.txt_BPM->text().trimmed();
+        m_resultRate = m_form.Slider1->tipText();
+    } else if (outcome == ravolt::ResultKind::Clear) {
+        m_resultTempo.clear();
+        m_resultRate.clear();
+    }
+    onChanged();
+}
+
+bool Announcer::isKept() const { return m_lastKept && !m_form.txt_BPM->text().isEmpty(); }
+
+QString Announcer::keptFor() const
+{
+    if (m_form.Label1->text().isEmpty())
+        return QStringLiteral("no result");
+    return QStringLiteral("the result is for %1 at %2").arg(m_resultTempo, m_resultRate);
+}
+
+QString Announcer::stateNow() const
+{
+    const QString result = m_form.Label1->text();
+    QString state;
+    if (isKept())
+        state = m_form.txt_BPM->text() + QStringLiteral(" is not a number; ") + keptFor();
+    else
+        state = result.isEmpty() ? QStringLiteral("No result") : FirstRows(result);
+    return m_form.Label4->text() + QStringLiteral(". ") + state;
+}
+
+// A Tab in the box offers the focus to the slider, which hands it straight
+// back: the box keeps the focus, and a reader hears of it only from the
+// selection, which is new only when the whole tempo was not selected
+// before. Otherwise the user would hear the key and nothing of where the
+// focus is.
+bool Announcer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_form.txt_BPM && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        const TempoBox* box = m_form.txt_BPM;
+        const bool whole = box->selectedText() == box->text();
+        if (whole) {
+            QTimer::singleShot(0, this, [this] {
+                if (m_form.txt_BPM->hasFocus()) {
+                    m_focusKept = true;
+                    onChanged();
+                }
+            });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // What is said is what the window shows once it has been still for a
@@ -404,10 +471,15 @@ void Announcer::onChanged()
         m_reset = m_form.Check1->isChecked();
         m_rate = m_form.Label4->text();
         m_result = m_form.Label1->text();
-        m_rateHeld = m_copied = false;
+        m_tempo = m_form.txt_BPM->text();
+        m_keptSaid = isKept();
+        m_rateHeld = m_copied = m_focusKept = false;
         return;
     }
-    m_quiet.start();
+    const QString tempo = m_form.txt_BPM->text();
+    const bool hesitating =
+        isKept() && tempo != m_tempo && ravolt::MayBecomeNumber(tempo.toStdString(), m_format);
+    m_quiet.start(hesitating ? kHesitationMs : kQuietMs);
 }
 
 // A Page key at either end changes nothing, and silence would leave the
@@ -429,23 +501,51 @@ void Announcer::announce()
     const bool reset = m_form.Check1->isChecked();
     const QString rate = m_form.Label4->text();
     const QString result = m_form.Label1->text();
+    const QString tempo = m_form.txt_BPM->text();
+    const bool kept = isKept();
     QStringList said;
+    if (m_focusKept) {
+        const QString name = m_form.txt_BPM->accessibleName();
+        said << (tempo.isEmpty()
+                     ? name + QStringLiteral(": empty")
+                     : name + QStringLiteral(": ") + tempo + QStringLiteral(" selected"));
+    }
     if (m_copied)
         said << QStringLiteral("Result copied");
     if (reset != m_reset)
         said << (reset ? QStringLiteral("Reset checked") : QStringLiteral("Reset not checked"));
+    bool rateSaid = true;
     if (m_rateHeld) {
         const bool top = m_form.Slider1->value() == m_form.Slider1->maximum();
         said << rate + (top ? QStringLiteral(", the highest") : QStringLiteral(", the lowest"));
     } else if (rate != m_rate) {
         said << rate;
+    } else {
+        rateSaid = false;
     }
-    if (result != m_result)
+    if (kept) {
+        // Figures beside a tempo they were not computed from are never said
+        // without what they are for; a new rate leaves them as they were.
+        if (tempo != m_tempo || !m_keptSaid) {
+            QString part = tempo + QStringLiteral(" is not a number; ") + keptFor();
+            if (result != m_result && !result.isEmpty())
+                part += QStringLiteral(": ") + FirstRows(result);
+            said << part;
+        } else if (rateSaid && !result.isEmpty()) {
+            said << QStringLiteral("The result is still for %1 at %2")
+                        .arg(m_resultTempo, m_resultRate);
+        }
+    } else if (result != m_result || m_keptSaid) {
+        // A number back after one that was not: its result, even if the
+        // same, so that the user knows the tempo is read again.
         said << (result.isEmpty() ? QStringLiteral("Result cleared") : FirstRows(result));
+    }
     m_reset = reset;
     m_rate = rate;
     m_result = result;
-    m_rateHeld = m_copied = false;
+    m_tempo = tempo;
+    m_keptSaid = kept;
+    m_rateHeld = m_copied = m_focusKept = false;
     if (said.isEmpty())
         return;
     m_message = said.join(QStringLiteral(". "));

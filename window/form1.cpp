@@ -60,7 +60,7 @@ Form1::Form1(QWidget* parent)
     placeControls();
     connectControls();
     Form1_Load();
-    ravolt::accessibility::AnnounceChanges(*this);
+    ravolt::accessibility::AnnounceChanges(*this, m_format);
 }
 
 void Form1::createControls()
@@ -235,7 +235,7 @@ void Form1::Ravolt()
     case ravolt::ResultKind::Keep:
         break;
     }
-    emit recomputed();
+    emit recomputed(update.result.kind);
 }
 
 void Form1::Form1_Load() { Ravolt(); }

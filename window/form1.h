@@ -45,8 +45,9 @@ class Form1 : public QWidget {
     void Ravolt();
 
   signals:
-    // After every recompute, for whoever watches the window work.
-    void recomputed();
+    // After every recompute, for whoever watches the window work, with what
+    // it did to the result.
+    void recomputed(ravolt::ResultKind result);
     // A Page key in the tempo box left the rate where it was, at an end of
     // its range.
     void rateHeld();

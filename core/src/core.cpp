@@ -368,4 +368,17 @@ DisplayUpdate ComputeDisplay(std::int32_t position, std::string_view tempoText,
     return update;
 }
 
+// Every proper prefix of the grammar's texts is cut after a sign, a
+// separator, an exponent letter or its sign, or leading blanks, and each
+// of these takes a digit next; a digit at the end never brings a value back
+// into range.
+bool MayBecomeNumber(std::string_view text, const NumberFormat& format)
+{
+    if (TextToNumber(text, format))
+        return false;
+    std::string longer(text);
+    longer.push_back('0');
+    return TextToNumber(longer, format).has_value();
+}
+
 } // namespace ravolt

@@ -6,7 +6,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "ravolt/core.h"
 #include "ravolt/decimal_digits.h"
@@ -418,6 +420,82 @@ TEST(DecimalDigitTable, EveryBlockReadsAsItsValues)
         if (i + 1 == zeros.size() || zeros[i] + 10 != zeros[i + 1]) {
             EXPECT_EQ(ravolt::TextToNumber(Utf8(zeros[i] + 10)), std::nullopt)
                 << Hex(zeros[i] + 10);
+        }
+    }
+}
+
+struct BecomeCase {
+    const char* name;
+    const char* text;
+    bool comma;
+    bool mayBecome;
+};
+
+void PrintTo(const BecomeCase& c, std::ostream* os) { *os << c.name; }
+
+class MayBecomeNumber : public testing::TestWithParam<BecomeCase> {};
+
+TEST_P(MayBecomeNumber, TellsTextOnItsWayToANumber)
+{
+    const BecomeCase& c = GetParam();
+    EXPECT_EQ(ravolt::MayBecomeNumber(c.text, c.comma ? kComma : kPoint), c.mayBecome);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, MayBecomeNumber,
+                         testing::Values(BecomeCase{"exponent_letter", "1e", false, true},
+                                         BecomeCase{"exponent_sign", "1e-", false, true},
+                                         BecomeCase{"lone_minus", "-", false, true},
+                                         BecomeCase{"lone_separator", ".", false, true},
+                                         BecomeCase{"sign_and_separator", "-.", false, true},
+                                         BecomeCase{"lone_blank", " ", false, true},
+                                         BecomeCase{"comma_locale_separator", ",", true, true},
+                                         BecomeCase{"letter_after_number", "12a", false, false},
+                                         BecomeCase{"beyond_a_double", "1e999", false, false},
+                                         BecomeCase{"point_in_comma_locale", "99.5", true, false},
+                                         BecomeCase{"second_separator", "1.2.", false, false},
+                                         BecomeCase{"blank_inside", "1 ", false, false},
+                                         BecomeCase{"two_signs", "--", false, false},
+                                         BecomeCase{"empty", "", false, true},
+                                         BecomeCase{"a_number_already", "120", false, false},
+                                         BecomeCase{"trailing_separator_is_a_number", "1.", false,
+                                                    false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Over every short text of the characters a tempo is typed with: text on
+// its way to a number is exactly the rejected text that some typing at its
+// end makes a number.
+TEST(MayBecomeNumberExhaustive, AgreesWithTypingMore)
+{
+    static constexpr std::string_view kKeys = "10.e-+ a";
+    const auto all = [](std::size_t length) {
+        std::vector<std::string> texts{""};
+        for (std::size_t i = 0; i < length; ++i) {
+            std::vector<std::string> longer;
+            for (const std::string& t : texts)
+                for (const char k : kKeys)
+                    longer.push_back(t + k);
+            texts.insert(texts.end(), longer.begin(), longer.end());
+            texts.erase(texts.begin(), texts.end() - static_cast<std::ptrdiff_t>(longer.size()));
+        }
+        return texts;
+    };
+    std::vector<std::string> endings;
+    for (std::size_t n = 1; n <= 3; ++n) {
+        const auto some = all(n);
+        endings.insert(endings.end(), some.begin(), some.end());
+    }
+    for (std::size_t n = 1; n <= 4; ++n) {
+        for (const std::string& text : all(n)) {
+            bool mended = false;
+            if (!ravolt::TextToNumber(text)) {
+                for (const std::string& more : endings) {
+                    if (ravolt::TextToNumber(text + more)) {
+                        mended = true;
+                        break;
+                    }
+                }
+            }
+            EXPECT_EQ(ravolt::MayBecomeNumber(text), mended) << '"' << text << '"';
         }
     }
 }

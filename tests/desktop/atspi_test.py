@@ -175,17 +175,21 @@ class AtspiTest(unittest.TestCase):
             self.assertEqual(plain[start:end], got)
         self.assertEqual(self.w.result.name, plain)  # the program still answers
 
-    def test_edit_announces_the_result_and_a_keep_nothing(self):
+    def test_edit_announces_the_result_and_a_keep_what_it_is_for(self):
         events = self.listen("object:state-changed:showing", "object:announcement")
         self.type_tempo("120")
         wait_for(lambda: "4th notes: 2, 8th notes: 4" in events.notifications(),
                  "the result announced")
         before = len(events.notifications())
         xdotool("type", "x")  # "120x" is no number: the result stays as it was
-        wait_for(lambda: self.w.box.queryText().getText(0, -1) == "120x", "the text 120x")
-        xdotool("key", "Page_Up")  # an announcement to wait for, after any of the edit's
+        wait_for(lambda: len(events.notifications()) > before, "the Keep announced")
+        self.assertEqual(events.notifications()[before:],
+                         ["120x is not a number; the result is for 120 at 1x"])
+        before = len(events.notifications())
+        xdotool("key", "Page_Up")
         wait_for(lambda: len(events.notifications()) > before, "the rate announced")
-        self.assertEqual(events.notifications()[before:], ["Rate: 1.1x"])
+        self.assertEqual(events.notifications()[before:],
+                         ["Rate: 1.1x. The result is still for 120 at 1x"])
 
     def test_rate_changes_are_announced(self):
         events = self.listen("object:state-changed:showing", "object:announcement")

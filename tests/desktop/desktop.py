@@ -45,9 +45,10 @@ def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True)
 
 
-def start_program(binary):
-    return subprocess.Popen([binary], env=dict(os.environ), stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
+def start_program(binary, **environment):
+    """The program, with these variables of the environment changed."""
+    return subprocess.Popen([binary], env=dict(os.environ, **environment),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def stop_program(process):

@@ -43,8 +43,10 @@ sys.argv[0] = "orca"
 sys.exit(orca["main"]())
 """
 
-# "SPEECH OUTPUT: 'text'" and then the voice, such as "{'established': False}".
-SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: ?\{| voice=|$)")
+# "SPEECH OUTPUT: 'text'" and then the voice, such as "{'established': False}",
+# or a list of voices, "[{...}]", as flat review gives; its text can run over
+# several lines of the log (the result's eight lines).
+SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: ?\[?\{| voice=|$)", re.S | re.M)
 
 
 def words(utterance):
@@ -62,7 +64,7 @@ class Speech:
     def lines(self):
         try:
             with open(self.path, encoding="utf-8", errors="replace") as log:
-                return [m.group(1) for m in map(SPOKEN.search, log) if m]
+                return SPOKEN.findall(log.read())
         except FileNotFoundError:
             return []
 
@@ -115,7 +117,8 @@ class OrcaTest(unittest.TestCase):
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(desktop.stop_program, orca)
         self.speech.wait("^Screen reader on", what="Orca to start")
-        self.program = desktop.start_program(BINARY)
+        locale = {"LC_ALL": "de_DE.UTF-8"} if "german" in self.id() else {}
+        self.program = desktop.start_program(BINARY, **locale)
         self.addCleanup(desktop.stop_program, self.program)
 
     def qt_version(self):
@@ -296,6 +299,89 @@ class OrcaTest(unittest.TestCase):
         for step in ("Return", "Space", "Tab from Reset", "Shift+F10 Escape", "Menu Escape"):
             tempo = [w for w in self.said_words(heard[step]) if w and w[0].isdigit()]
             self.assertTrue(all(w[0] == "120" for w in tempo), (step, heard[step]))
+        self.report(heard)
+
+    def assertFiguresSaidWithWhatTheyAreFor(self, lines):
+        """Beside a tempo that is not a number, no figure is said without
+        the tempo and rate it belongs to."""
+        for line in lines:
+            if "notes:" in line:
+                self.assertIn("the result is for", line, lines)
+
+    def retype(self, text, until):
+        """Ctrl+A, then text typed as a user does in a burst, and what Orca
+        says of it once it has handled every event."""
+        self.settled("key", "ctrl+a", until=[])
+        return self.settled("type", "--delay", "30", text, until=until)
+
+    def test_a_tempo_that_is_not_a_number(self):
+        heard = {}
+        self.speech.wait("Ravolt", what="Orca to present the window")
+        self.wait_until_orca_hears_keys()
+        self.settled("type", "--delay", "30", "120", until=["4th notes: 2, 8th notes: 4"])
+
+        # Each is said once, after the burst, with what the result is for.
+        for step, typed, said in [
+                ("12a", "12a", "12a is not a number; the result is for 12 at 1x: "
+                 "4th notes: 0.2, 8th notes: 0.4"),
+                ("1e999", "1e999", "1e999 is not a number; the result is for 1e99 at 1x"),
+                ("- after a result", "-", "is not a number; the result is for 120 at 1x")]:
+            if step == "- after a result":
+                self.retype("120", until=["4th notes: 2, 8th notes: 4"])
+            heard[step] = self.retype(typed, until=["is not a number"])
+            self.assertSaid(said, heard[step])
+            self.assertEqual(self.count("is not a number", heard[step]), 1, heard[step])
+            self.assertFiguresSaidWithWhatTheyAreFor(heard[step])
+
+        # The rate beside a kept result, then where am I.
+        self.retype("120", until=["4th notes: 2, 8th notes: 4"])
+        self.retype("120a", until=["is not a number"])
+        heard["Page Up x2"] = self.settled("key", "--delay", "40", "Page_Up", "Page_Up",
+                                           until=["Rate: 1.2x"])
+        self.assertSaid("Rate: 1.2x. The result is still for 120 at 1x", heard["Page Up x2"])
+        self.assertEqual(self.count("notes", heard["Page Up x2"]), 0, heard["Page Up x2"])
+        heard["where am I"] = self.settled("key", "KP_Enter", until=["BPM", "120a"])
+        if self.qt_version() < (6, 8):
+            self.assertSaid("Rate: 1.2x. 120a is not a number; the result is for 120 at 1x",
+                            heard["where am I"])
+        self.assertEqual(self.count("notes", heard["where am I"]), 0, heard["where am I"])
+
+        # A number back: its result, as always (and Reset's rate).
+        heard["BackSpace"] = self.settled("key", "BackSpace", until=["notes"])
+        self.assertSaid("Rate: 1x. 4th notes: 2, 8th notes: 4", heard["BackSpace"])
+        self.assertEqual(self.count("is not a number", heard["BackSpace"]), 0)
+
+        # "1e" on its way to "1e3" is not called anything; stopped there, it is.
+        heard["1e3"] = self.retype("1e3", until=["4th notes: 16.6666666666667"])
+        self.assertEqual(self.count("is not a number", heard["1e3"]), 0, heard["1e3"])
+        heard["1e"] = self.retype("1e", until=["is not a number"])
+        self.assertSaid("1e is not a number; the result is for 1 at 1x", heard["1e"])
+
+        # Each Tab says where the focus is: the first from the selection,
+        # the later ones from the window.
+        self.retype("120", until=["4th notes"])
+        heard["Tab"] = self.settled("key", "Tab", until=[r"\bselected\b"])
+        self.assertSaid("120 selected", heard["Tab"])
+        for step in ("second Tab", "third Tab"):
+            heard[step] = self.settled("key", "Tab", until=[r"\bselected\b"])
+            self.assertSaid("BPM: 120 selected", heard[step])
+
+        self.report(heard)
+
+    def test_a_tempo_that_is_not_a_number_in_german(self):
+        heard = {}
+        self.speech.wait("Ravolt", what="Orca to present the window")
+        self.wait_until_orca_hears_keys()
+        for step, typed, said in [
+                ("99.5", "99.5", "99.5 is not a number; the result is for 99 at 1x: "
+                 "4th notes: 1,65, 8th notes: 3,3"),
+                ("1.000", "1.000", "1.000 is not a number; the result is for 1 at 1x: "
+                 "4th notes: 0,0166666666666667, 8th notes: 0,0333333333333333")]:
+            heard[step] = self.retype(typed, until=["is not a number"])
+            self.assertSaid(said, heard[step])
+            self.assertEqual(self.count("is not a number", heard[step]), 1, heard[step])
+        heard["Page Up"] = self.settled("key", "Page_Up", until=["Rate"])
+        self.assertSaid("Rate: 1,1x. The result is still for 1 at 1x", heard["Page Up"])
         self.report(heard)
 
 

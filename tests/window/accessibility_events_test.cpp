@@ -25,6 +25,8 @@ class AccessibilityEventsTest : public QObject {
     void focusLastLandsOnTheTempoBox();
     void changesAreAnnounced_data();
     void changesAreAnnounced();
+    void textOnItsWayToANumberWaitsLonger_data();
+    void textOnItsWayToANumberWaitsLonger();
     void announcementsSayAChangeOnce_data();
     void announcementsSayAChangeOnce();
     void keyboardMenuHighlightsItsFirstEntry_data();
@@ -40,8 +42,9 @@ struct Recorded {
     QObject* object;
     QString said;      // an announcement's, or a notification's name when shown
     bool announced;    // an announcement, or a notification shown, even of nothing
-    QString rateShown; // Label4 and Label1 when it was said
+    QString rateShown; // Label4, Label1 and the tempo when it was said
     QString resultShown;
+    QString tempoShown;
 };
 
 QList<Recorded> g_events;
@@ -70,21 +73,37 @@ void Record(QAccessibleEvent* event)
             announced = true;
         }
     }
-    Recorded recorded{event->type(), event->object(), said, announced, {}, {}};
+    Recorded recorded{event->type(), event->object(), said, announced, {}, {}, {}};
     if (announced && g_form) {
         recorded.rateShown = g_form->Label4->text();
         recorded.resultShown = g_form->Label1->text();
+        recorded.tempoShown = g_form->txt_BPM->text();
     }
     g_events.append(recorded);
 }
 
+// The tempo box holds text, and it is no number (the tests run in a locale
+// with a point).
+bool NotANumber(const QString& tempo)
+{
+    return !tempo.isEmpty() && !ravolt::TextToNumber(tempo.toStdString());
+}
+
 // What is said of the rate and the result is what the window showed when it
-// was said.
+// was said, and a figure beside a tempo it was not computed from is said
+// with what it is for.
 QString SaidOtherThanShown()
 {
     for (const Recorded& e : g_events) {
         if (!e.announced)
             continue;
+        const bool notANumber = NotANumber(e.tempoShown);
+        const bool keptWrong =
+            (e.said.contains(QStringLiteral(" is not a number")) && !notANumber) ||
+            (notANumber && e.said.contains(QStringLiteral("notes:")) &&
+             !e.said.contains(QStringLiteral("the result is for ")));
+        if (keptWrong)
+            return e.said + QStringLiteral(" | tempo shown: ") + e.tempoShown;
         const QString firstRows = e.resultShown.split(u'\n').mid(1, 2).join(QStringLiteral(", "));
         const bool rateWrong =
             e.said.contains(QStringLiteral("Rate: ")) && !e.said.contains(e.rateShown);
@@ -139,7 +158,8 @@ ravolt::accessibility::Announcer* AnnouncerOf(const Form1& form)
         Settle();                                                                                  \
         auto* announcer = AnnouncerOf(form);                                                       \
         QVERIFY2(announcer, "the window has no announcer");                                        \
-        constexpr int kDueMs = ravolt::accessibility::Announcer::kQuietMs + prompt::kAnswerMs;     \
+        constexpr int kDueMs =                                                                     \
+            ravolt::accessibility::Announcer::kHesitationMs + prompt::kAnswerMs;                   \
         const bool came =                                                                          \
             QTest::qWaitFor([announcer] { return !announcer->isWaiting(); }, kDueMs);              \
         QVERIFY2(                                                                                  \
@@ -174,6 +194,14 @@ enum class Act {
     DeleteTempo,  // the whole tempo selected, then Delete
     CutTempo,     // the whole tempo selected, then Ctrl+X
     Paste96,      // Ctrl+V of "96" at the caret
+    Type120X,     // "120x" key by key
+    Type120Tab,   // "120", then Tab
+    Retype12A,    // Ctrl+A, then "12a"
+    Retype1e999,  // Ctrl+A, then "1e99" and "9"
+    RetypeMinus,  // Ctrl+A, then "-"
+    Type1e,
+    Type1e3,         // key by key
+    Type120AtRate15, // "120", then a click on the track: the result at 1.5x
 };
 
 void KeyByKey(QWidget* to, const QList<Qt::Key>& keys)
@@ -278,6 +306,36 @@ void Do(Form1& form, Act act)
         QGuiApplication::clipboard()->setText(QStringLiteral("96"));
         QTest::keyClick(form.txt_BPM, Qt::Key_V, Qt::ControlModifier);
         break;
+    case Act::Type120X:
+        KeyByKey(form.txt_BPM, {Qt::Key_1, Qt::Key_2, Qt::Key_0, Qt::Key_X});
+        break;
+    case Act::Type120Tab:
+        QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
+        QTest::keyClick(form.txt_BPM, Qt::Key_Tab);
+        break;
+    case Act::Retype12A:
+        QTest::keyClick(form.txt_BPM, Qt::Key_A, Qt::ControlModifier);
+        KeyByKey(form.txt_BPM, {Qt::Key_1, Qt::Key_2, Qt::Key_A});
+        break;
+    case Act::Retype1e999:
+        QTest::keyClick(form.txt_BPM, Qt::Key_A, Qt::ControlModifier);
+        KeyByKey(form.txt_BPM, {Qt::Key_1, Qt::Key_E, Qt::Key_9, Qt::Key_9, Qt::Key_9});
+        break;
+    case Act::RetypeMinus:
+        QTest::keyClick(form.txt_BPM, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(form.txt_BPM, Qt::Key_Minus);
+        break;
+    case Act::Type1e:
+        KeyByKey(form.txt_BPM, {Qt::Key_1, Qt::Key_E});
+        break;
+    case Act::Type120AtRate15:
+        QTest::keyClicks(form.txt_BPM, QStringLiteral("120"));
+        QTest::mouseClick(form.Slider1, Qt::LeftButton, {},
+                          support::TrackRightOfThumb(form.Slider1));
+        break;
+    case Act::Type1e3:
+        KeyByKey(form.txt_BPM, {Qt::Key_1, Qt::Key_E, Qt::Key_3});
+        break;
     case Act::CopyFromMenu: {
         QTest::keyClick(form.txt_BPM, Qt::Key_F10, Qt::ShiftModifier);
         QWidget* menu = QApplication::activePopupWidget();
@@ -368,7 +426,42 @@ void AccessibilityEventsTest::changesAreAnnounced_data()
     QTest::newRow("Reset's snap-back")
         << Act::TrackClick << Act::Type6 << "Rate: 1x. 4th notes: 0.1, 8th notes: 0.2";
     QTest::newRow("Space on Reset") << Act::ToReset << Act::SpaceOnReset << "Reset not checked";
-    QTest::newRow("a Keep") << Act::Type120 << Act::TypeX << nothing;
+    // A tempo that is not a number keeps the result: said so, with what the
+    // result is for, and its figures if they were not heard yet.
+    QTest::newRow("a Keep") << Act::Type120 << Act::TypeX
+                            << "120x is not a number; the result is for 120 at 1x";
+    QTest::newRow("a Keep after a burst")
+        << Act::Type120 << Act::Retype12A
+        << "12a is not a number; the result is for 12 at 1x: 4th notes: 0.2, 8th notes: 0.4";
+    QTest::newRow("a Keep beyond a double")
+        << Act::Type120 << Act::Retype1e999
+        << "1e999 is not a number; the result is for 1e99 at 1x: 4th notes: "
+           "1.66666666666667E+97, 8th notes: 3.33333333333333E+97";
+    QTest::newRow("a lone minus after a result")
+        << Act::Type120 << Act::RetypeMinus << "- is not a number; the result is for 120 at 1x";
+    QTest::newRow("a Keep with no result")
+        << Act::None << Act::TypeX << "x is not a number; no result";
+    QTest::newRow("the rate beside a Keep")
+        << Act::Type120X << Act::PageUp << "Rate: 1.1x. The result is still for 120 at 1x";
+    QTest::newRow("Reset's snap-back beside a Keep")
+        << Act::Type120AtRate15 << Act::TypeX // the click selected the tempo
+        << "Rate: 1x. x is not a number; the result is for 120 at 1.5x";
+    QTest::newRow("a number back after a Keep")
+        << Act::Type120X << Act::BackspaceOne << "4th notes: 2, 8th notes: 4";
+    QTest::newRow("cleared after a Keep") << Act::Type120X << Act::ClearTempo << "Result cleared";
+    QTest::newRow("a number through a text that is none")
+        << Act::None << Act::Type1e3 << "4th notes: 16.6666666666667, 8th notes: 33.3333333333333";
+    QTest::newRow("typing stops short of a number")
+        << Act::None << Act::Type1e
+        << "1e is not a number; the result is for 1 at 1x: 4th notes: 0.0166666666666667, 8th "
+           "notes: 0.0333333333333333";
+    QTest::newRow("a lone minus, never a number")
+        << Act::None << Act::RetypeMinus << "- is not a number; no result";
+    // Tab leaves the focus in the box; a reader hears the selection when it
+    // is new, and otherwise is told where the focus is.
+    QTest::newRow("the first Tab") << Act::Type120 << Act::Tab << nothing;
+    QTest::newRow("a later Tab") << Act::Type120Tab << Act::Tab << "BPM: 120 selected";
+    QTest::newRow("Tab in the empty box") << Act::None << Act::Tab << "BPM: empty";
     QTest::newRow("clearing the tempo") << Act::Type120 << Act::ClearTempo << "Result cleared";
     QTest::newRow("BackSpace to empty")
         << Act::Type120 << Act::BackspaceToEmpty << "Result cleared";
@@ -415,6 +508,41 @@ void AccessibilityEventsTest::changesAreAnnounced()
         QCOMPARE(notification->text(QAccessible::Name), said);
 }
 
+// A tempo that may still become a number with the next key is called no
+// number only once the user has stopped for longer than between two keys
+// typed at an ordinary pace; one that no typing at its end mends, as soon
+// as any change.
+void AccessibilityEventsTest::textOnItsWayToANumberWaitsLonger_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("longer");
+    QTest::newRow("an exponent letter") << "1e" << true;
+    QTest::newRow("an exponent sign") << "1e-" << true;
+    QTest::newRow("a lone minus") << "-" << true;
+    QTest::newRow("a lone point") << "." << true;
+    QTest::newRow("a letter after digits") << "12a" << false;
+    QTest::newRow("beyond a double") << "1e999" << false;
+    QTest::newRow("a number") << "120" << false;
+}
+
+void AccessibilityEventsTest::textOnItsWayToANumberWaitsLonger()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, longer);
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    SETTLE_ANNOUNCEMENTS(form);
+    QTest::keyClicks(form.txt_BPM, typed);
+    auto* announcer = AnnouncerOf(form);
+    QVERIFY(announcer->isWaiting());
+    // The timer counts down from the last key; the check comes at once.
+    // A coarse timer may round its interval up by some per cent.
+    constexpr int kBetween = (ravolt::accessibility::Announcer::kQuietMs +
+                              ravolt::accessibility::Announcer::kHesitationMs) /
+                             2;
+    QCOMPARE(announcer->dueInMs() > kBetween, longer);
+}
+
 // Along a user's way through the window, each act that changes what the
 // window shows is announced once, after it, saying each thing that changed
 // and nothing else; an act that leaves the window as it was last announced
@@ -435,6 +563,11 @@ void AccessibilityEventsTest::announcementsSayAChangeOnce_data()
     QTest::newRow("the ends of the range")
         << QList<Act>{Act::Type120,  Act::ToTop,    Act::PageUp,   Act::PageUp,
                       Act::PageDown, Act::ToBottom, Act::PageDown, Act::TrackClick};
+    QTest::newRow("tempos that are not numbers, and the rate beside them") << QList<Act>{
+        Act::Type120X,     Act::PageUp,           Act::TypeX,       Act::BackspaceOne,
+        Act::PageDown,     Act::BackspaceOne,     Act::RetypeMinus, Act::ToReset,
+        Act::SpaceOnReset, Act::BacktabFromReset, Act::Type6,       Act::TrackClick,
+        Act::TypeX,        Act::DeleteTempo,      Act::TypeX,       Act::BackspaceOne};
     QTest::newRow("copies") << QList<Act>{Act::Type120, Act::CopyFromMenu, Act::CopyFromMenu,
                                           Act::DeleteTempo, Act::Type6};
 }
@@ -448,8 +581,10 @@ void AccessibilityEventsTest::announcementsSayAChangeOnce()
     QVERIFY(support::ShowAndActivate(form));
     SETTLE_ANNOUNCEMENTS(form);
     const auto shown = [&form] {
+        const QString tempo = form.txt_BPM->text();
         return QStringList{form.Check1->isChecked() ? QStringLiteral("checked") : QString(),
-                           form.Label4->text(), form.Label1->text()};
+                           form.Label4->text(), form.Label1->text(),
+                           NotANumber(tempo) ? tempo : QString()};
     };
     QStringList lastSaid = shown(); // what a reader last heard, or saw at the start
     for (int i = 0; i < acts.size(); ++i) {
@@ -478,8 +613,10 @@ void AccessibilityEventsTest::announcementsSayAChangeOnce()
         }
         QVERIFY2(said.size() == 1, where + ": a change not announced");
         // Each part of it says one thing that changed, and each change is
-        // said: Reset, the rate (or that it is held), the result, a copy.
-        QList<int> parts = {0, 0, 0, 0}; // Reset, rate, result, copy
+        // said: Reset, the rate (or that it is held), the result (or that
+        // the tempo is no number), a copy; and, with a new rate beside a
+        // kept result, that the result is still that of the last number.
+        QList<int> parts = {0, 0, 0, 0, 0}; // Reset, rate, result, copy, still
         for (const QString& part : said.first().split(QStringLiteral(". "))) {
             if (part == QLatin1String("Result copied"))
                 ++parts[3];
@@ -487,12 +624,17 @@ void AccessibilityEventsTest::announcementsSayAChangeOnce()
                 ++parts[0];
             else if (part.startsWith(QLatin1String("Rate: ")))
                 ++parts[1];
+            else if (part.startsWith(QLatin1String("The result is still for ")))
+                ++parts[4];
             else
                 ++parts[2];
         }
         const bool held = saysItself && act != Act::CopyFromMenu;
-        const QList<int> wanted = {now[0] != lastSaid[0], now[1] != lastSaid[1] || held,
-                                   now[2] != lastSaid[2], act == Act::CopyFromMenu};
+        const bool rateSaid = now[1] != lastSaid[1] || held;
+        const bool resultSaid = now[2] != lastSaid[2] || now[3] != lastSaid[3];
+        const bool still = rateSaid && !resultSaid && !now[3].isEmpty() && !now[2].isEmpty();
+        const QList<int> wanted = {now[0] != lastSaid[0], rateSaid, resultSaid,
+                                   act == Act::CopyFromMenu, still};
         QVERIFY2(parts == wanted, where + ": said " + said.first().toUtf8());
         lastSaid = now;
         QCOMPARE(SaidOtherThanShown(), QString());

@@ -210,9 +210,15 @@ void AccessibilityTest::tempoBoxDescribesTheScreen_data()
     QTest::newRow("a tempo, then the rate")
         << "120" << 2 << "Rate: 1.2x. 4th notes: 2.4, 8th notes: 4.8";
     QTest::newRow("the tempo deleted") << "120\b\b\b" << 1 << "Rate: 1.1x. No result";
-    // Not a number: the result on the screen stays, and so does its
-    // description.
-    QTest::newRow("a tempo, then not a number") << "90x" << 0 << "Rate: 1x. 4th notes: 1.5, 8th notes: 3";
+    // Not a number: the result on the screen stays, and the description
+    // says what it is for rather than its figures as the tempo's.
+    QTest::newRow("a tempo, then not a number")
+        << "90x" << 0 << "Rate: 1x. 90x is not a number; the result is for 90 at 1x";
+    QTest::newRow("not a number, then the rate")
+        << "90x" << 2 << "Rate: 1.2x. 90x is not a number; the result is for 90 at 1x";
+    QTest::newRow("not a number, then a number again")
+        << "90x\b" << 1 << "Rate: 1.1x. 4th notes: 1.65, 8th notes: 3.3";
+    QTest::newRow("never a number") << "-" << 0 << "Rate: 1x. - is not a number; no result";
 }
 
 void AccessibilityTest::tempoBoxDescribesTheScreen()

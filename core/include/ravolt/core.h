@@ -55,6 +55,11 @@
 //   "<label><NumberToText(figure)>", joined by single line feeds with none at
 //   the end. A figure that is not finite gives Keep instead.
 //   The call allocates only the storage of the three strings it returns.
+//
+// MayBecomeNumber(text)
+//   Whether TextToNumber rejects text, yet accepts it with a digit added at
+//   its end: text that a user may still be typing a number in ("1e", "-",
+//   "1."), as against text no more typing at the end mends ("12a", "1e999").
 #pragma once
 
 #include <array>
@@ -120,5 +125,6 @@ std::string NumberToText(double value, const NumberFormat& format = {});
 std::optional<double> TextToNumber(std::string_view text, const NumberFormat& format = {});
 DisplayUpdate ComputeDisplay(std::int32_t position, std::string_view tempoText,
                              const NumberFormat& format = {});
+bool MayBecomeNumber(std::string_view text, const NumberFormat& format = {});
 
 } // namespace ravolt
