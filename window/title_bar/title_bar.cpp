@@ -21,20 +21,16 @@
 #include <QtWaylandClient/private/qwaylandabstractdecoration_p.h>
 #include <QtWaylandClient/private/qwaylanddecorationplugin_p.h>
 // Qt's platform window, for the states the compositor gave it. Its header
-// includes protocol wrappers that Qt generates as it builds, which come with
-// Qt's private package (Debian 13 on) and not with the headers taken from
-// Qt's source (Debian 12): there, the one member read is declared here, as
-// Qt's Wayland client exports it.
-#if __has_include(<QtWaylandClient/private/qwayland-wayland.h>)
-#include <QtWaylandClient/private/qwaylandwindow_p.h>
-#else
+// includes protocol wrappers and configuration headers that Qt generates as
+// it builds, which the headers taken from Qt's source (Debian 12) lack and
+// which Qt 6.8 keeps in a module of their own: the one member read is
+// declared here, as Qt's Wayland client exports it (6.4 to 6.11 alike).
 namespace QtWaylandClient {
 class Q_WAYLANDCLIENT_EXPORT QWaylandWindow {
   public:
     Qt::WindowStates windowStates() const;
 };
 } // namespace QtWaylandClient
-#endif
 
 #include <algorithm>
 
