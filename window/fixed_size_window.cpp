@@ -75,7 +75,13 @@ bool FixedSizeWindow::eventFilter(QObject* watched, QEvent* event)
 // compositor has answered (and again when the answer is applied).
 void FixedSizeWindow::onStateRequested()
 {
-    if (!m_liftLimits || m_lifted || !(m_handle->windowStates() & Qt::WindowMaximized))
+    if (m_handle->windowStates() & Qt::WindowMaximized)
+        liftLimits();
+}
+
+void FixedSizeWindow::liftLimits()
+{
+    if (!m_liftLimits || m_lifted)
         return;
     m_lifted = true;
     m_window->setMinimumSize(0, 0);
@@ -86,6 +92,13 @@ void FixedSizeWindow::onStateApplied()
 {
     const Qt::WindowStates before = m_applied;
     m_applied = m_handle->windowStates();
+    if ((m_applied & kLarge) != (before & kLarge))
+        repaintAll();
+    // A maximize of the compositor's own: the title bar has lifted the
+    // platform window's limits, and the window's are to match, or putting
+    // them back would change nothing.
+    if (m_applied & Qt::WindowMaximized)
+        liftLimits();
     // Asked again whenever the large state changes, not only on the way in:
     // weston answers leaving maximized and full screen at once by dropping
     // full screen alone and keeping the window maximized.
@@ -131,4 +144,15 @@ void FixedSizeWindow::askForNormalState()
 {
     if (m_handle && (m_handle->windowStates() & kLarge))
         m_handle->setWindowStates(m_handle->windowStates() & ~kLarge);
+}
+
+// Entering and leaving full screen takes the frame away and back, and Qt 6.4
+// then draws the window into a new buffer without the children that fill
+// their own background (the Reset box), taking their pixels to be there
+// still: they stay black until they are next drawn.
+void FixedSizeWindow::repaintAll()
+{
+    m_window->update();
+    for (QWidget* child : m_window->findChildren<QWidget*>())
+        child->update();
 }

@@ -29,6 +29,10 @@
 // A resize drag on the edges is undone as it comes: the limits alone do not
 // hold the window, as a newer Qt (6.8) takes the compositor's size whatever
 // they say.
+// A maximize that the compositor makes by itself (weston's key) reaches the
+// window only after Qt has taken its size: the title bar (title_bar/) lifts
+// the limits in time for it, and the window lifts its own to match as the
+// state reaches it.
 // Full screen needs no lifting: a smaller surface is allowed there, and it
 // is asked back to the normal state so the title bar returns. Its size is
 // put back after it as after a maximize: a newer Qt (6.11) takes the full
@@ -57,9 +61,11 @@ class FixedSizeWindow : public QObject {
     void attach(QWindow* handle);
     void onStateRequested();
     void onStateApplied();
+    void liftLimits();
     void askForNormalState();
     void restoreFixedSize();
     void undoResize();
+    void repaintAll();
 
     QWidget* m_window;
     QWindow* m_handle = nullptr;

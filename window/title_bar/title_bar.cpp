@@ -16,9 +16,21 @@
 #include <QPalette>
 #include <QPointer>
 #include <QWindow>
+#include <qpa/qplatformwindow.h> // QWINDOWSIZE_MAX
 
 #include <QtWaylandClient/private/qwaylandabstractdecoration_p.h>
 #include <QtWaylandClient/private/qwaylanddecorationplugin_p.h>
+// Qt's platform window, for the states the compositor gave it. Its header
+// includes protocol wrappers and configuration headers that Qt generates as
+// it builds, which the headers taken from Qt's source (Debian 12) lack and
+// which Qt 6.8 keeps in a module of their own: the one member read is
+// declared here, as Qt's Wayland client exports it (6.4 to 6.11 alike).
+namespace QtWaylandClient {
+class Q_WAYLANDCLIENT_EXPORT QWaylandWindow {
+  public:
+    Qt::WindowStates windowStates() const;
+};
+} // namespace QtWaylandClient
 
 #include <algorithm>
 
@@ -41,8 +53,11 @@ class TitleBar final : public QWaylandAbstractDecoration {
   public:
     enum class Button { None, Minimize, Close };
 
+    TitleBar();
+
     QMargins margins(MarginsType type) const override
     {
+        takeMaximizedSize();
         if (type == ShadowsOnly)
             return {}; // no shadows
         return {kBorder, kBarHeight, kBorder, kBorder};
@@ -57,13 +72,47 @@ class TitleBar final : public QWaylandAbstractDecoration {
     void paint(QPaintDevice* device) override;
 
   private:
+    void takeMaximizedSize() const;
     QRectF surface() const;
     QRectF buttonRect(Button button) const;
     Button buttonAt(const QPointF& local) const;
     void press(Button button);
 
     Button m_pressed = Button::None; // a button press waiting for its release
+    bool m_drawnActive = false;      // as last drawn
 };
+
+TitleBar::TitleBar()
+{
+    // The bar is drawn only with the window's next picture, and Qt draws
+    // none of its own when the activation alone changes: the bar drawn at
+    // the start, before the window is active, would stay inactive, and one
+    // drawn active would stay so when another window takes the focus.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        QWindow* const shown = window();
+        if (!shown || shown->isActive() == m_drawnActive)
+            return;
+        update();
+        shown->requestUpdate();
+    });
+}
+
+// A compositor that maximizes the window by itself (weston's key, say)
+// ends the connection unless the frame takes the configured size exactly,
+// and Qt clamps that size to the window's limits. Nothing of the window's
+// sees the state before the size is clamped; the frame's margins are asked
+// for in between, once the state is known, so the limits are lifted here.
+// The window (fixed_size_window.h) lifts its own to match as the state
+// reaches it, asks to leave the state, and puts the limits back after.
+void TitleBar::takeMaximizedSize() const
+{
+    QWindow* const shown = window();
+    if (!shown || !waylandWindow() || !(waylandWindow()->windowStates() & Qt::WindowMaximized) ||
+        shown->minimumSize() != shown->maximumSize())
+        return;
+    shown->setMinimumSize(QSize(0, 0));
+    shown->setMaximumSize(QSize(QWINDOWSIZE_MAX, QWINDOWSIZE_MAX));
+}
 
 QRectF TitleBar::surface() const
 {
@@ -109,6 +158,7 @@ void TitleBar::paint(QPaintDevice* device)
     const QRectF all = surface();
     const QPalette palette = QGuiApplication::palette();
     const bool active = window()->isActive();
+    m_drawnActive = active;
     const QColor ink =
         palette.color(active ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
 

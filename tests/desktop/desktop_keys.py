@@ -1,0 +1,288 @@
+#!/usr/bin/python3
+"""The real program under a compositor's own keys and clicks, read from the
+screen as a user sees it: after each of the compositor's requests to make
+the window large (its maximize and full-screen keys, a double click on the
+caption) the program still runs, its window is back at its size, every
+control is drawn (no black box where one should be), and its title bar
+looks active; with another window in front it looks inactive, and active
+again once it has the focus back.
+
+Run it under tests/desktop/run-under-weston --x11 or run-under-mutter (see
+title_bar.py for how the screen is read and the input given).
+
+Usage: desktop_keys.py weston|mutter <program>
+"""
+import os
+import re
+import subprocess
+import sys
+import threading
+import time
+
+import title_bar
+from title_bar import CLIENT_WIDTH, Screen, client_area, enter_at, xdotool
+
+CLIENT_HEIGHT = 255
+BACKGROUND = (241, 205, 0)
+TEMPO_BOX = (255, 128, 0)
+# The controls in the client area, as left, top, width and height in
+# pixels: what a black box would hide.
+CONTROLS = {"tempo box": (72, 48, 177, 19), "slider": (72, 80, 177, 32),
+            "Reset box": (16, 96, 49, 13)}
+DEADLINE = 5  # for the compositor's answer and the window's next picture
+
+
+def fail(message):
+    print(f"desktop_keys: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def chord(*keys):
+    """Keys pressed together, the modifiers held a moment as a hand holds
+    them (a shorter press can miss a compositor's binding)."""
+    modifiers, key = keys[:-1], keys[-1]
+    steps = []
+    for m in modifiers:
+        steps += ["keydown", m]
+    steps += ["sleep", "0.15", "key", key, "sleep", "0.15"]
+    for m in reversed(modifiers):
+        steps += ["keyup", m]
+    xdotool(*steps)
+
+
+def bar_ink(screen, client):
+    """The darkest pixel of the title bar's text and glyphs, as the sum of
+    its channels, or None where the bar holds none."""
+    _, ink = title_bar.ink_of(screen, client)
+    # The caption and the buttons, without the icon at the left.
+    parts = title_bar.clusters(ink)[1:]
+    if not parts:
+        return None
+    return min(sum(screen.pixel(x, y)) for part in parts for x, y in part)
+
+
+def looks_active(screen, client):
+    """The bar's ink is the active text colour (black) rather than the
+    inactive grey (190, 190, 190)."""
+    ink = bar_ink(screen, client)
+    return ink is not None and ink < 3 * 100
+
+
+def black_run(screen, left, top, width, height, length=8):
+    """The first row of the rectangle with `length` black pixels in a row."""
+    for y in range(top, top + height):
+        run = 0
+        for x in range(left, left + width):
+            run = run + 1 if screen.pixel(x, y) == (0, 0, 0) else 0
+            if run >= length:
+                return y
+    return None
+
+
+def window_state(screen):
+    """What is wrong with the window on the screen, or None: it must be at
+    its size, every control drawn, the bar active."""
+    client = client_area(screen)
+    if client is None:
+        return "no window of its width on the screen"
+    left, top, _ = client
+    if top + CLIENT_HEIGHT >= screen.height:
+        return f"the window's client area runs off the screen at {client[:2]}"
+    if (screen.pixel(left + 1, top + CLIENT_HEIGHT - 1) != BACKGROUND or
+            screen.pixel(left + 1, top + CLIENT_HEIGHT) == BACKGROUND):
+        return "the client area not 255 pixels high"
+    for name, (x, y, w, h) in CONTROLS.items():
+        row = black_run(screen, left + x, top + y, w, h)
+        if row is not None:
+            return f"the {name} black at row {row - top} of the client area"
+    box = [screen.pixel(left + x, top + 57) for x in range(80, 240)]
+    if box.count(TEMPO_BOX) < 100:
+        return "the tempo box not filled"
+    if not looks_active(screen, client):
+        return f"the title bar inactive (its darkest ink {bar_ink(screen, client)})"
+    return None
+
+
+class Log:
+    """The program's Wayland messages (WAYLAND_DEBUG), read as they come:
+    what orders the reads of the screen after the compositor's answer."""
+
+    def __init__(self, process):
+        self.lines = []
+        self.thread = threading.Thread(target=self._read, args=(process.stderr,), daemon=True)
+        self.thread.start()
+
+    def _read(self, stream):
+        for line in stream:
+            self.lines.append(line)
+
+    def mark(self):
+        return len(self.lines)
+
+    def since(self, mark, pattern):
+        return any(re.search(pattern, line) for line in self.lines[mark:])
+
+    def errors(self):
+        return "".join(line for line in self.lines if not line.startswith("["))
+
+
+# A configure of the whole output or most of it: the compositor's maximize
+# or full screen.
+LARGE_CONFIGURE = r"xdg_toplevel@\d+\.configure\(([4-9]\d\d|\d{4,}), \d+,"
+CLICKS = r"wl_pointer@\d+\.button\(\d+, \d+, 272, 0\)"
+
+
+def await_message(process, log, mark, pattern, what, count=1):
+    deadline = time.monotonic() + DEADLINE
+    while sum(bool(re.search(pattern, line)) for line in log.lines[mark:]) < count:
+        if process.poll() is not None:
+            fail(f"the program ended on {what}, status {process.returncode}: {log.errors()}")
+        if time.monotonic() > deadline:
+            fail(f"no answer of the compositor's seen {DEADLINE} s after {what}")
+        time.sleep(0.05)
+
+
+def await_window(process, log, what):
+    """Waits until the window is back whole, failing at once if the program
+    has ended; returns the client area."""
+    deadline = time.monotonic() + DEADLINE
+    while True:
+        if process.poll() is not None:
+            fail(f"the program ended on {what}, status {process.returncode}: {log.errors()}")
+        screen = Screen()
+        wrong = window_state(screen)
+        if wrong is None:
+            return client_area(screen)
+        if time.monotonic() > deadline:
+            fail(f"{wrong}, {DEADLINE} s after {what}")
+        time.sleep(0.1)
+
+
+def pointer_off(client):
+    """The pointer away from the window: the compositor draws it into its
+    picture."""
+    enter_at(title_bar.away_from(client))
+
+
+def double_click_caption(client):
+    left, top, _ = client
+    enter_at((left + 40, top - 15))
+    xdotool("click", "--repeat", "2", "--delay", "80", "1")
+
+
+# Each action with the Wayland message that shows the compositor has
+# answered it (or None where it is to refuse: mutter does not maximize a
+# window of a fixed size), and how many of them.
+ACTIONS = {
+    "weston": [
+        ("the maximize key (Super+Shift+M)", lambda c: chord("super", "shift", "m"),
+         LARGE_CONFIGURE, 1),
+        ("the full-screen key (Super+Shift+F)", lambda c: chord("super", "shift", "f"),
+         LARGE_CONFIGURE, 1),
+        ("a double click on the caption", double_click_caption, CLICKS, 2),
+        ("the maximize key again", lambda c: chord("super", "shift", "m"), LARGE_CONFIGURE, 1),
+        ("the full-screen key again", lambda c: chord("super", "shift", "f"),
+         LARGE_CONFIGURE, 1),
+    ],
+    "mutter": [
+        ("the maximize key (Super+Up)", lambda c: chord("super", "Up"), None, 0),
+        ("the maximize toggle (Alt+F10)", lambda c: chord("alt", "F10"), None, 0),
+        ("a double click on the caption", double_click_caption, CLICKS, 2),
+    ],
+}
+
+
+def bands(screen):
+    """The client areas of every window of the program on the screen, as
+    title_bar.client_area gives one: the top rows of the heading bands."""
+    found = []
+    packed = bytes(title_bar.HEADER) * CLIENT_WIDTH
+    width = screen.width * 3
+    for y in range(1, title_bar.OUTPUT[1]):
+        row = screen.data[y * width:y * width + title_bar.OUTPUT[0] * 3]
+        at = row.find(packed)
+        while at >= 0:
+            x = at // 3
+            # The band is some 40 rows high; the yellow line above the
+            # result, as wide, is 2.
+            if (at % 3 == 0 and screen.pixel(x, y - 1) != title_bar.HEADER and
+                    y + 10 < screen.height and screen.pixel(x, y + 10) == title_bar.HEADER and
+                    screen.pixel(x + CLIENT_WIDTH, y) != title_bar.HEADER and
+                    (x == 0 or screen.pixel(x - 1, y) != title_bar.HEADER)):
+                found.append((x, y, x + CLIENT_WIDTH - 1))
+            at = row.find(packed, at + 1)
+    return found
+
+
+def drag(start, by):
+    """A drag with the pointer kept inside the compositor's window: weston's
+    X11 seat gives the keyboard back to the window that had it when the
+    pointer left, whenever the pointer comes back in."""
+    steps = ["mousemove", *start, "sleep", "0.1", "mousedown", "1", "sleep", "0.1"]
+    for i in range(1, 7):
+        steps += ["mousemove", start[0] + by[0] * i // 6, start[1] + by[1] * i // 6,
+                  "sleep", "0.05"]
+    xdotool(*steps, "mouseup", "1")
+
+
+def check(desktop, program):
+    environment = dict(os.environ, WAYLAND_DEBUG="client")
+    process = subprocess.Popen([program], stderr=subprocess.PIPE, text=True, env=environment)
+    log = Log(process)
+    second = None
+    try:
+        client = await_window(process, log, "the start")
+        print(f"desktop_keys: at the start: at {client[:2]}, every control drawn, bar active")
+        for what, act, answer, count in ACTIONS[desktop]:
+            pointer_off(client)
+            mark = log.mark()
+            act(client)
+            if answer:
+                await_message(process, log, mark, answer, what, count)
+            pointer_off(client)
+            client = await_window(process, log, what)
+            print(f"desktop_keys: after {what}: back at {client[:2]}, every control drawn")
+
+        # Another window in front takes the focus: the bar turns inactive.
+        # A second start of the program is that window, moved off the first
+        # by its own caption where the compositor put it over it.
+        pointer_off(client)
+        second = subprocess.Popen([program], stderr=subprocess.DEVNULL)
+        other = title_bar.wait_for("no second window on the screen",
+                                   lambda: [b for b in bands(Screen()) if b != client], DEADLINE)
+        other = other[0]
+        if abs(other[0] - client[0]) < CLIENT_WIDTH + 10 and abs(other[1] - client[1]) < 300:
+            # The two to opposite corners of the output.
+            corner = (title_bar.OUTPUT[0] - CLIENT_WIDTH - 10, title_bar.OUTPUT[1] - 265)
+            if client[0] > title_bar.OUTPUT[0] // 2:
+                corner = (10, 40)
+            drag((other[0] + 40, other[1] - 15), (corner[0] - other[0], corner[1] - other[1]))
+
+        def inactive():
+            screen = Screen()
+            ink = bar_ink(screen, client)
+            return ink is not None and ink > 3 * 150
+        title_bar.wait_for(lambda: "the first window's bar still active with another in front "
+                           f"(its darkest ink {bar_ink(Screen(), client)})", inactive, DEADLINE)
+        print("desktop_keys: with another window in front, the bar is inactive")
+        # A click into the first window gives it the focus back.
+        enter_at((client[0] + 200, client[1] + 150))
+        xdotool("click", "1")
+        pointer_off(client)
+        title_bar.wait_for("the bar not active again after a click into the window",
+                           lambda: looks_active(Screen(), client), DEADLINE)
+        print("desktop_keys: clicked into, the bar is active again")
+    finally:
+        for p in (second, process):
+            if p is not None:
+                title_bar.stop(p)
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in ACTIONS:
+        fail("usage: desktop_keys.py weston|mutter <program>")
+    check(sys.argv[1], sys.argv[2])
+
+
+if __name__ == "__main__":
+    main()
