@@ -336,8 +336,15 @@ def window_on(shot, empty):
     box = shot.differs_from(empty, screen.WESTON_OUTPUT)
     if box is None or shot.box_of(screen.TEMPO_BOX, screen.WESTON_OUTPUT) is None:
         return None
-    band = shot.box_of(HEADER, screen.WESTON_OUTPUT)
-    if band is None or band[2] - band[0] + 1 < CLIENT_WIDTH:
+    band = shot.run(HEADER, CLIENT_WIDTH, screen.WESTON_OUTPUT)  # the client area's top
+    if band is None:
+        return None
+    # weston gives the new window the keyboard, and the title bar is drawn
+    # again once it has it: its buttons in the active ink (black), not the
+    # inactive grey they have until then.
+    buttons = shot.crop((band[2] - 70, box[1], band[2], band[1] - 1))
+    if min(sum(buttons.pixel(x, y)) for x in range(buttons.width)
+           for y in range(buttons.height)) > 3 * 100:
         return None
     hidden = pointer and (pointer[0] - box[0], pointer[1] - box[1],
                           pointer[2] - box[0], pointer[3] - box[1])

@@ -75,6 +75,23 @@ class Shot:
             ys.append(y)
         return (min(xs), min(ys), max(xs), max(ys)) if xs else None
 
+    def run(self, colour, length, area=None):
+        """The first row that holds `length` pixels of a colour in a row,
+        as (left, y, right) of that row's run, or None."""
+        left, top, width, height = area or (0, 0, self.width, self.height)
+        packed = bytes(colour) * length
+        for y in range(top, top + height):
+            row = self.data[3 * (y * self.width + left):3 * (y * self.width + left + width)]
+            at = row.find(packed)
+            while at >= 0 and at % 3:
+                at = row.find(packed, at + 1)
+            if at >= 0:
+                right = at // 3 + length
+                while right < width and row[3 * right:3 * right + 3] == bytes(colour):
+                    right += 1
+                return left + at // 3, y, left + right - 1
+        return None
+
     def differs_from(self, other, area=None):
         """(left, top, right, bottom) of the pixels where this read and
         another of the same size differ, within area; None if nowhere."""
