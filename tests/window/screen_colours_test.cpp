@@ -2,11 +2,13 @@
 // ImageMagick's import: what a user sees, not Qt's own picture of the
 // window. The colours here are written out again rather than taken from the
 // layout table, so that a wrong colour there shows.
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "prompt_waits.h"
@@ -19,6 +21,8 @@ class ScreenColoursTest : public QObject {
     void initTestCase();
     void colours_data();
     void colours();
+    void highlights_data();
+    void highlights();
 
   private:
     QImage m_shot; // the window with a tempo typed, as the server shows it
@@ -36,6 +40,10 @@ const QRgb kTempoBack = qRgb(255, 128, 0);
 const QRgb kTempoText = qRgb(255, 255, 0);
 const QRgb kUpperLine = qRgb(255, 255, 0);
 const QRgb kLowerLine = qRgb(255, 224, 81);
+// What the program's style sets for a selection and a highlighted menu
+// entry: the blue and the white of Qt's own light palette.
+const QRgb kHighlight = qRgb(0x30, 0x8c, 0xc6);
+const QRgb kHighlightedText = qRgb(255, 255, 255);
 
 // The colour most pixels of `area` have: a control's or a label's ground.
 QRgb Ground(const QImage& image, const QRect& area)
@@ -101,6 +109,28 @@ int Inked(const QImage& image, const QRect& area, QRgb ground, QRgb ink)
 }
 
 QString Name(QRgb c) { return QColor(c).name(); }
+
+// `area` of the screen, in the screen's coordinates, as the X server holds
+// it, read again until `drawn` says it shows what it waits for or 3 s have
+// passed; the last read either way. Each read takes a screenshot, so the
+// wait goes by the clock.
+QImage ScreenWhen(const QRect& area, const std::function<bool(const QImage&)>& drawn)
+{
+    QImage seen;
+    (void)QTest::qWaitFor(
+        [&] {
+            QByteArray bmp;
+            if (!support::RunTool(
+                    QStringLiteral("import"),
+                    {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("bmp:-")},
+                    &bmp))
+                return false;
+            seen = QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_RGB32).copy(area);
+            return drawn(seen);
+        },
+        3000);
+    return seen;
+}
 
 } // namespace
 
@@ -177,6 +207,70 @@ void ScreenColoursTest::colours()
     if (ink)
         QVERIFY2(Inked(m_shot, area, ground, ink) >= 3,
                  qPrintable(QStringLiteral("no pixel of %1 in %2").arg(Name(ink), element)));
+}
+
+void ScreenColoursTest::highlights_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("a selected tempo") << "txt_BPM";
+    QTest::newRow("the tempo box's menu, its first entry") << "tempoMenu";
+    QTest::newRow("the result's menu, Copy") << "resultMenu";
+}
+
+// A selection and a highlighted menu entry as the screen shows them: the
+// highlight's blue, with the text on it in white. The tempo box's caret,
+// blinking or not, covers one column of the selection at most.
+void ScreenColoursTest::highlights()
+{
+    QFETCH(QString, where);
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    QVERIFY(support::Xdotool({QStringLiteral("type"), QStringLiteral("120")}));
+    WAIT_COMPARE(form.Label1->text(), QString::fromLatin1(support::kResultFor120));
+    QRect area; // on the screen
+    QMenu* menu = nullptr;
+    if (where == QLatin1String("txt_BPM")) {
+        QVERIFY(support::Xdotool({QStringLiteral("key"), QStringLiteral("shift+Home")}));
+        WAIT_COMPARE(form.txt_BPM->selectedText(), QStringLiteral("120"));
+        area = QRect(form.txt_BPM->mapToGlobal(QPoint(0, 0)), form.txt_BPM->size());
+    } else {
+        const bool tempo = where == QLatin1String("tempoMenu");
+        QWidget* on = tempo ? static_cast<QWidget*>(form.txt_BPM) : form.Label1;
+        const QPoint at = on->mapToGlobal(tempo ? on->rect().center() : QPoint(10, 6));
+        QVERIFY(support::Xdotool(
+            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
+        // The Menu key highlights the first entry the tempo box's menu
+        // offers; a right click on the result, its Copy.
+        QVERIFY(support::Xdotool(tempo
+                                     ? QStringList{QStringLiteral("key"), QStringLiteral("Menu")}
+                                     : QStringList{QStringLiteral("click"), QStringLiteral("3")}));
+        WAIT_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())), "the menu");
+        QCOMPARE(menu->objectName(), where);
+        WAIT_VERIFY(menu->activeAction(), "an entry highlighted");
+        const QRect entry = menu->actionGeometry(menu->activeAction());
+        area = QRect(menu->mapToGlobal(entry.topLeft()), entry.size());
+    }
+    // Half the area at least: of the three digits' box, or of the entry.
+    const QFontMetrics digits(form.txt_BPM->font());
+    const int enough = (menu ? area.width() * area.height()
+                             : digits.horizontalAdvance(QStringLiteral("120")) * digits.height()) /
+                       2;
+    const QImage seen = ScreenWhen(area, [&](const QImage& image) {
+        return Count(image, image.rect(), kHighlight) >= enough &&
+               Inked(image, image.rect(), kHighlight, kHighlightedText) >= 3;
+    });
+    QVERIFY(!seen.isNull());
+    const QString found = QStringLiteral("%1 pixels of %2, the most common colour %3")
+                              .arg(Count(seen, seen.rect(), kHighlight))
+                              .arg(Name(kHighlight), Name(Ground(seen, seen.rect())));
+    QVERIFY2(Count(seen, seen.rect(), kHighlight) >= enough, qPrintable(found));
+    QVERIFY2(Inked(seen, seen.rect(), kHighlight, kHighlightedText) >= 3,
+             qPrintable(QStringLiteral("no text in %1 on the highlight; %2")
+                            .arg(Name(kHighlightedText), found)));
+    if (menu) {
+        QVERIFY(support::Xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        WAIT_VERIFY(!menu->isVisible(), "the menu to close");
+    }
 }
 
 RAVOLT_TEST_MAIN(ScreenColoursTest)
