@@ -176,7 +176,6 @@ void MenuEntriesTest::tempoBoxEntries_data()
     const QStringList none;
     const QStringList lastTwo{QStringLiteral("shift+Left"), QStringLiteral("shift+Left")};
     const QStringList middle{QStringLiteral("Left"), QStringLiteral("shift+Left")};
-    const QStringList all{QStringLiteral("shift+Home")};
     const QStringList rubbedOut{QStringLiteral("BackSpace")};
     const QStringList undone{QStringLiteral("BackSpace"), QStringLiteral("ctrl+z")};
     const char* owners = "150"; // the other program's, untouched
@@ -197,7 +196,7 @@ void MenuEntriesTest::tempoBoxEntries_data()
         {"Undo, by the keys",           rubbedOut, "12",  "",    "Undo",        Keyboard, "120",  owners, ""},
         {"Redo, by the pointer",        undone,    "120", "",    "Redo",        Pointer,  "12",   owners, ""},
         {"Cut, by the pointer",         lastTwo,   "120", "20",  "Cut",         Pointer,  "1",    "20",   ""},
-        {"Copy, by the keys",           all,       "120", "120", "Copy",        Keyboard, "120",  "120",  ""},
+        {"Copy, by the keys",           middle,    "120", "2",   "Copy",        Keyboard, "120",  "2",    ""},
         {"Paste, by the keys",          lastTwo,   "120", "20",  "Paste",       Keyboard, "1150", owners, ""},
         {"Delete, by the pointer",      middle,    "120", "2",   "Delete",      Pointer,  "10",   owners, ""},
         {"Select All, by the keys",     none,      "120", "",    "Select All",  Keyboard, "120",  owners, "7"},
