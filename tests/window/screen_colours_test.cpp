@@ -2,6 +2,7 @@
 // ImageMagick's import: what a user sees, not Qt's own picture of the
 // window. The colours here are written out again rather than taken from the
 // layout table, so that a wrong colour there shows.
+#include <QCursor>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -23,6 +24,8 @@ class ScreenColoursTest : public QObject {
     void colours();
     void highlights_data();
     void highlights();
+    void menuEntries_data();
+    void menuEntries();
 
   private:
     QImage m_shot; // the window with a tempo typed, as the server shows it
@@ -44,6 +47,9 @@ const QRgb kLowerLine = qRgb(255, 224, 81);
 // entry: the blue and the white of Qt's own light palette.
 const QRgb kHighlight = qRgb(0x30, 0x8c, 0xc6);
 const QRgb kHighlightedText = qRgb(255, 255, 255);
+const QRgb kMenu = qRgb(255, 255, 255);             // a menu's ground: the palette's base
+const QRgb kEntry = qRgb(0, 0, 0);                  // an entry one can choose
+const QRgb kDisabledEntry = qRgb(0xbe, 0xbe, 0xbe); // one that is not offered
 
 // The colour most pixels of `area` have: a control's or a label's ground.
 QRgb Ground(const QImage& image, const QRect& area)
@@ -271,6 +277,52 @@ void ScreenColoursTest::highlights()
         QVERIFY(support::Xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
         WAIT_VERIFY(!menu->isVisible(), "the menu to close");
     }
+}
+
+void ScreenColoursTest::menuEntries_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QRgb>("ink");
+    QTest::newRow("Paste, offered") << QLineEdit::tr("&Paste") << kEntry;
+    QTest::newRow("Undo, not offered") << QLineEdit::tr("&Undo") << kDisabledEntry;
+    QTest::newRow("Copy result, not offered") << QStringLiteral("Copy result") << kDisabledEntry;
+}
+
+// The entries of the empty tempo box's menu, none highlighted: a right
+// click opens it under the pointer, which has not moved onto an entry.
+void ScreenColoursTest::menuEntries()
+{
+    QFETCH(QString, entry);
+    QFETCH(QRgb, ink);
+    Form1 form;
+    QVERIFY(support::ShowAndActivate(form));
+    const QPoint at = form.txt_BPM->mapToGlobal(form.txt_BPM->rect().center());
+    QVERIFY(support::Xdotool(
+        {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
+    WAIT_COMPARE(QCursor::pos(), at);
+    QVERIFY(support::Xdotool({QStringLiteral("click"), QStringLiteral("3")}));
+    QMenu* menu = nullptr;
+    WAIT_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())), "the menu");
+    QAction* action = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->text().section(QLatin1Char('\t'), 0, 0) == entry)
+            action = a;
+    }
+    QVERIFY(action);
+    QCOMPARE(action->isEnabled(), ink == kEntry);
+    QVERIFY(!menu->activeAction());
+    const QRect geometry = menu->actionGeometry(action);
+    const QRect area(menu->mapToGlobal(geometry.topLeft()), geometry.size());
+    const QImage seen = ScreenWhen(area, [&](const QImage& image) {
+        return Ground(image, image.rect()) == (kMenu | 0xff000000u) &&
+               Inked(image, image.rect(), kMenu, ink) >= 3;
+    });
+    QVERIFY(!seen.isNull());
+    QCOMPARE(Name(Ground(seen, seen.rect())), Name(kMenu));
+    QVERIFY2(Inked(seen, seen.rect(), kMenu, ink) >= 3,
+             qPrintable(QStringLiteral("no text in %1 in the entry").arg(Name(ink))));
+    QVERIFY(support::Xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    WAIT_VERIFY(!menu->isVisible(), "the menu to close");
 }
 
 RAVOLT_TEST_MAIN(ScreenColoursTest)
