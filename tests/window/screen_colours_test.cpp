@@ -296,7 +296,10 @@ void ScreenColoursTest::menuEntries()
     QFETCH(QRgb, ink);
     Form1 form;
     QVERIFY(support::ShowAndActivate(form));
-    const QPoint at = form.txt_BPM->mapToGlobal(form.txt_BPM->rect().center());
+    // Each row clicks a place of its own: two right clicks at one place
+    // would make a double click, which opens no menu.
+    static int row = 0;
+    const QPoint at = form.txt_BPM->mapToGlobal(QPoint(20 + 20 * row++, 8));
     QVERIFY(support::Xdotool(
         {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
     WAIT_COMPARE(QCursor::pos(), at);
