@@ -116,6 +116,24 @@ int Inked(const QImage& image, const QRect& area, QRgb ground, QRgb ink)
 
 QString Name(QRgb c) { return QColor(c).name(); }
 
+// The smallest rectangle that holds every pixel of `colour` in `image`.
+QRect Bounds(const QImage& image, QRgb colour)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & RGB_MASK) == (colour & RGB_MASK))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Text in `ink` on the highlight, within the highlight: the box's white
+// frame beside it is no text.
+int InkedOnHighlight(const QImage& image, QRgb ink)
+{
+    return Inked(image, Bounds(image, kHighlight), kHighlight, ink);
+}
+
 // `area` of the screen, in the screen's coordinates, as the X server holds
 // it, read again until `drawn` says it shows what it waits for or 3 s have
 // passed; the last read either way. Each read takes a screenshot, so the
@@ -263,14 +281,14 @@ void ScreenColoursTest::highlights()
                        2;
     const QImage seen = ScreenWhen(area, [&](const QImage& image) {
         return Count(image, image.rect(), kHighlight) >= enough &&
-               Inked(image, image.rect(), kHighlight, kHighlightedText) >= 3;
+               InkedOnHighlight(image, kHighlightedText) >= 3;
     });
     QVERIFY(!seen.isNull());
     const QString found = QStringLiteral("%1 pixels of %2, the most common colour %3")
                               .arg(Count(seen, seen.rect(), kHighlight))
                               .arg(Name(kHighlight), Name(Ground(seen, seen.rect())));
     QVERIFY2(Count(seen, seen.rect(), kHighlight) >= enough, qPrintable(found));
-    QVERIFY2(Inked(seen, seen.rect(), kHighlight, kHighlightedText) >= 3,
+    QVERIFY2(InkedOnHighlight(seen, kHighlightedText) >= 3,
              qPrintable(QStringLiteral("no text in %1 on the highlight; %2")
                             .arg(Name(kHighlightedText), found)));
     if (menu) {
