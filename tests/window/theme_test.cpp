@@ -234,7 +234,11 @@ void ThemeTest::menusUseTheWindowsColours()
                      expected.color(QPalette::Active, role));
         }
     }
+    // And that palette is Qt's own light one, not whatever it came to be.
     QCOMPARE(expected.color(QPalette::Window), QColor(0xef, 0xef, 0xef));
+    QCOMPARE(expected.color(QPalette::Active, QPalette::Highlight), QColor(0x30, 0x8c, 0xc6));
+    QCOMPARE(expected.color(QPalette::Inactive, QPalette::Highlight), QColor(0x30, 0x8c, 0xc6));
+    QCOMPARE(expected.color(QPalette::Active, QPalette::HighlightedText), QColor(Qt::white));
 }
 
 // KDE's Breeze Dark, as its desktop integration hands it to an application
