@@ -13,6 +13,7 @@
 #include <map>
 
 #include "prompt_waits.h"
+#include "screen.h"
 #include "window_test_support.h"
 
 class ScreenColoursTest : public QObject {
@@ -141,18 +142,10 @@ int InkedOnHighlight(const QImage& image, QRgb ink)
 QImage ScreenWhen(const QRect& area, const std::function<bool(const QImage&)>& drawn)
 {
     QImage seen;
-    (void)QTest::qWaitFor(
-        [&] {
-            QByteArray bmp;
-            if (!support::RunTool(
-                    QStringLiteral("import"),
-                    {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("bmp:-")},
-                    &bmp))
-                return false;
-            seen = QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_RGB32).copy(area);
-            return drawn(seen);
-        },
-        3000);
+    (void)screen::When([&](const QImage& shot) {
+        seen = shot.copy(area);
+        return drawn(seen);
+    });
     return seen;
 }
 
@@ -167,22 +160,15 @@ void ScreenColoursTest::initTestCase()
     // Typed as a user types it, so that the tempo box and the result show text.
     QVERIFY(support::Xdotool({QStringLiteral("type"), QStringLiteral("120")}));
     WAIT_COMPARE(form.Label1->text(), QString::fromLatin1(support::kResultFor120));
-    // Each look takes a screenshot: the wait is by the clock.
-    const bool drawn = QTest::qWaitFor(
-        [&] {
-            QByteArray bmp;
-            if (!support::RunTool(QStringLiteral("import"),
-                                  {QStringLiteral("-window"), QString::number(form.winId()),
-                                   QStringLiteral("bmp:-")},
-                                  &bmp))
-                return false;
-            m_shot = QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_RGB32);
-            // The result's last line is drawn: the frame after the typing.
-            const QRect result = form.Label1->geometry();
-            return m_shot.size() == support::kClientSize &&
-                   Count(m_shot, result.adjusted(0, result.height() / 2, 0, 0), kRed) > 0;
+    // The result's last line is drawn: the frame after the typing.
+    const QRect result = form.Label1->geometry();
+    m_shot = screen::When(
+        [&](const QImage& shot) {
+            return shot.size() == support::kClientSize &&
+                   Count(shot, result.adjusted(0, result.height() / 2, 0, 0), kRed) > 0;
         },
-        3000);
+        screen::kDueMs, form.winId());
+    const bool drawn = !m_shot.isNull();
     QVERIFY2(drawn, "waited 3000 ms for the result of 120 on the X server's screen");
     for (const char* name : {"Check1", "txt_BPM", "Label1", "Label2", "Label3", "Label4", "Label5"})
         m_places[QString::fromLatin1(name)] =
