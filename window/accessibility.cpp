@@ -378,7 +378,7 @@ void ReportFocusBack(QWidget& widget)
 }
 
 Announcer::Announcer(Form1& form, const ravolt::NumberFormat& format)
-    : m_form(form), m_format(format), m_reset(form.Check1->isChecked()),
+    : m_form(form), m_box(form.txt_BPM), m_format(format), m_reset(form.Check1->isChecked()),
       m_rate(form.Label4->text()), m_result(form.Label1->text()), m_tempo(form.txt_BPM->text())
 {
     // Into the window only now that it is an Announcer: Qt 6.11 reports a
@@ -439,7 +439,7 @@ QString Announcer::stateNow() const
 // focus is.
 bool Announcer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_form.txt_BPM && event->type() == QEvent::KeyPress &&
+    if (watched == m_box && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab &&
         static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
         const TempoBox* box = m_form.txt_BPM;

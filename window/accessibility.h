@@ -79,6 +79,10 @@ class Announcer : public QWidget {
     QString keptFor() const;
 
     Form1& m_form;
+    // The form's tempo box, for the event filter: events reach the filter
+    // while the form is being taken down, when its members are not to be
+    // read any more.
+    const QObject* const m_box;
     ravolt::NumberFormat m_format;
     bool m_reset; // what was last announced, or shown at start
     QString m_rate;
