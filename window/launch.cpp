@@ -31,6 +31,8 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+extern char** environ;
 #endif
 
 namespace ravolt {
@@ -49,6 +51,33 @@ struct OwnVariable {
     std::optional<QByteArray> users;
 };
 OwnVariable g_own[] = {{"QT_WAYLAND_DECORATION", {}}, {"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", {}}};
+
+#ifndef _WIN32
+// The user's "NAME=value" of each, made before anything forks.
+QByteArray g_userEntry[std::size(g_own)];
+
+// A child gets the user's values of them, whatever forks while they are
+// set: Qt's D-Bus thread starts dbus-launch as the window is made, which
+// no restoring in the main thread can be sure to come before. Between fork
+// and exec nothing may allocate or lock, so the child's own copy of the
+// environment's list is rewritten in place.
+void UsersVariablesInChild()
+{
+    for (std::size_t i = 0; i < std::size(g_own); ++i) {
+        const std::size_t length = std::strlen(g_own[i].name);
+        char** out = environ;
+        for (char** in = environ; *in; ++in) {
+            if (std::strncmp(*in, g_own[i].name, length) == 0 && (*in)[length] == '=') {
+                if (g_own[i].users)
+                    *out++ = g_userEntry[i].data();
+                continue;
+            }
+            *out++ = *in;
+        }
+        *out = nullptr;
+    }
+}
+#endif
 
 // How many more warnings, and criticals, until the one Qt makes fatal, read as
 // Qt reads QT_FATAL_WARNINGS and QT_FATAL_CRITICALS: 0 is never, 1 the next.
@@ -309,6 +338,13 @@ Launch::Launch(char* name)
         if (qEnvironmentVariableIsSet(own.name))
             own.users = qgetenv(own.name);
     }
+#ifndef _WIN32
+    for (std::size_t i = 0; i < std::size(g_own); ++i) {
+        if (g_own[i].users)
+            g_userEntry[i] = QByteArray(g_own[i].name) + "=" + *g_own[i].users;
+    }
+    pthread_atfork(nullptr, nullptr, UsersVariablesInChild);
+#endif
     g_warningsToFatal = FatalCount("QT_FATAL_WARNINGS");
     g_criticalsToFatal = FatalCount("QT_FATAL_CRITICALS");
     g_held = new QList<std::pair<QtMsgType, QString>>;
