@@ -392,9 +392,12 @@ def bad_environment(program):
           for shell in ("garbage", "wl-shell", "ivi-shell")),
         # A start-up warning made fatal: Qt aborted with a core dump, the
         # warning unsaid, as it was held until the window showed.
-        ("QT_FATAL_WARNINGS=1", 24, None, {"QT_FATAL_WARNINGS": "1", "XDG_RUNTIME_DIR": None},
-         r"ravolt: cannot start: QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to "
-         r"'/tmp/runtime-[^']+' \(QT_FATAL_WARNINGS=1\)"),
+        # Qt's warning of a rounding policy it does not know comes as the
+        # application is made, on every Qt; the values it lists are Qt's.
+        ("QT_FATAL_WARNINGS=1", 24, None,
+         {"QT_FATAL_WARNINGS": "1", "QT_SCALE_FACTOR_ROUNDING_POLICY": "garbage"},
+         r"ravolt: cannot start: Unknown scale factor rounding policy: garbage\. Supported "
+         r"values are: [A-Za-z, ]+\. \(QT_FATAL_WARNINGS=1\)"),
     ]
     failures = []
     # AddressSanitizer reserves terabytes of address space for its shadow
