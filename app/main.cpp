@@ -13,6 +13,7 @@ int main(int, char* argv[])
     ravolt::PrepareApplication(app);
     ravolt::UseOwnTitleBar();
     const auto window = ravolt::ShowMainWindow();
+    launch.shown(*window);
     launch.started();
     return app.exec();
 }

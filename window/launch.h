@@ -10,8 +10,17 @@
 //  - a display of a depth Qt cannot draw on (8-bit colour on X11);
 //  - an address space too small for Qt (`ulimit -v`);
 //  - no thread can be created (Qt warns, then waits for ever for its D-Bus
-//    thread).
+//    thread);
+//  - too little data segment, stack or open files (`ulimit -d`, `-s`, `-n`);
+//  - a scale at which the window would be larger than the screen or its
+//    text too small to read (QT_SCALE_FACTOR and the rest, Xft.dpi);
+//  - no Wayland shell (QT_WAYLAND_SHELL_INTEGRATION);
+//  - a start-up warning that QT_FATAL_WARNINGS makes fatal (Qt would abort
+//    with a core dump, and the warning unsaid).
+// A standard error that nobody reads does not end the program.
 #pragma once
+
+class QWidget;
 
 namespace ravolt {
 
@@ -22,6 +31,10 @@ class Launch {
     // Once the QApplication exists: whether the window can be drawn on the
     // display; if not, the line is printed and the program should return 1.
     bool canDraw() const;
+    // Once the window is shown: the processes Qt starts from its first frame
+    // on get the user's environment, not the variables by which the program
+    // handed Qt its own plugins.
+    void shown(QWidget& window);
     // Once the window is shown: Qt's messages go their usual way again.
     void started();
 

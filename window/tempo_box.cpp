@@ -16,22 +16,147 @@
 
 namespace {
 
-bool IsLineEnd(char16_t c)
+// What the box does with a character that would show as one thing and be
+// read as another, or not be seen at all. It holds only text that the result
+// is computed from as it looks, so nothing comes in that shows without an
+// effect, or has an effect without showing:
+//  - a line break (LF, VT, FF, CR, NEL, U+2028, U+2029) ends what comes in:
+//    the box keeps the first line;
+//  - invisible characters are dropped: format characters (general category
+//    Cf: zero-width space and joiners, U+FEFF, the soft hyphen, the bidi
+//    marks, embeddings, overrides and isolates, and the rest), the other
+//    characters Unicode says to draw as nothing (variation selectors,
+//    U+034F, the Hangul fillers, U+115F, U+1160, U+3164, U+FFA0, Khmer
+//    U+17B4 and U+17B5, the Mongolian selectors) and control characters;
+//  - every other space (category Zs: no-break, figure, thin, ideographic
+//    and the rest) becomes a blank, U+0020, which is what it shows as;
+//  - the minus sign U+2212 and the horizontal dashes (U+2010 to U+2015,
+//    U+FE58, U+FE63, U+FF0D) become "-", the small and full-width plus
+//    (U+FE62, U+FF0B) "+";
+//  - the small and full-width forms of the point and the comma, and the one
+//    dot leader U+2024, become "." and ",";
+//  - a dot or comma of another kind that a reader could take for the decimal
+//    separator is refused, and the edit that brings it does not happen:
+//    the middle dots (U+00B7, U+0387, U+2027, U+2219, U+22C5, U+30FB,
+//    U+FF65), U+201A, the Arabic comma, decimal and thousands separators
+//    (U+060C, U+066B, U+066C) and full stop (U+06D4), and the ideographic
+//    comma and full stop (U+3001, U+3002, U+FE51, U+FF61, U+FF64). The
+//    locale's own separator is never refused.
+// Letters and other visible characters come in as they are: the box shows
+// them, and the result stays as it was, as for any text that is not a number.
+bool IsLineEnd(char32_t c)
 {
-    return c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    return c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' || c == 0x85 ||
+           c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
-// The text without control characters and without halves of surrogate pairs.
-QString Clean(const QString& text)
+bool IsInvisible(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Format:
+    case QChar::Other_Control:
+        return true;
+    default:
+        break;
+    }
+    return c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 ||
+           (c >= 0x180B && c <= 0x180F) || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) ||
+           c == 0xFFA0 || (c >= 0xE0100 && c <= 0xE01EF);
+}
+
+// The ASCII character `c` reads as, or 0 if it is not one of those.
+char16_t ReadAs(char32_t c)
+{
+    if (c != u' ' && QChar::category(c) == QChar::Separator_Space)
+        return u' ';
+    switch (c) {
+    case 0x2212: // minus sign
+    case 0x2010: // hyphen
+    case 0x2011: // non-breaking hyphen
+    case 0x2012: // figure dash
+    case 0x2013: // en dash
+    case 0x2014: // em dash
+    case 0x2015: // horizontal bar
+    case 0xFE58: // small em dash
+    case 0xFE63: // small hyphen-minus
+    case 0xFF0D: // full-width hyphen-minus
+        return u'-';
+    case 0xFE62: // small plus
+    case 0xFF0B: // full-width plus
+        return u'+';
+    case 0x2024: // one dot leader
+    case 0xFE52: // small full stop
+    case 0xFF0E: // full-width full stop
+        return u'.';
+    case 0xFE50: // small comma
+    case 0xFF0C: // full-width comma
+        return u',';
+    default:
+        return 0;
+    }
+}
+
+bool LooksLikeASeparator(char32_t c)
+{
+    switch (c) {
+    case 0x00B7:
+    case 0x0387:
+    case 0x2027:
+    case 0x2219:
+    case 0x22C5:
+    case 0x30FB:
+    case 0xFF65:
+    case 0x201A:
+    case 0x060C:
+    case 0x066B:
+    case 0x066C:
+    case 0x06D4:
+    case 0x3001:
+    case 0x3002:
+    case 0xFE51:
+    case 0xFF61:
+    case 0xFF64:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The text as the box takes it: the first line, without halves of surrogate
+// pairs, each character dropped, read as its ASCII look-alike or kept. With
+// `refused`, a character that refuses the edit sets it and ends the text;
+// without, it is dropped (a program's own setText cannot be refused).
+QString Clean(const QString& text, const QString& separator, bool* refused)
 {
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            out.append(c).append(text.at(++i));
-        } else if (!c.isSurrogate() && c.category() != QChar::Other_Control) {
-            out.append(c);
+        const QChar unit = text.at(i);
+        char32_t c = unit.unicode();
+        qsizetype units = 1;
+        if (unit.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(unit, text.at(i + 1));
+            units = 2;
+        } else if (unit.isSurrogate()) {
+            continue;
+        }
+        if (IsLineEnd(c))
+            break;
+        const QString original = text.mid(i, units);
+        i += units - 1;
+        if (original == separator) {
+            out.append(original);
+        } else if (IsInvisible(c)) {
+            continue;
+        } else if (const char16_t ascii = ReadAs(c)) {
+            out.append(QChar(ascii));
+        } else if (LooksLikeASeparator(c)) {
+            if (refused) {
+                *refused = true;
+                return {};
+            }
+        } else {
+            out.append(original);
         }
     }
     return out;
@@ -93,14 +218,15 @@ class TempoBox::Filter : public QValidator {
             head = text;
             tail.clear();
         }
-        for (qsizetype i = 0; i < head.size(); ++i) {
-            if (IsLineEnd(head.at(i).unicode())) {
-                head.truncate(i);
-                break;
-            }
-        }
-        tail = Clean(tail);
-        head = FirstCharacters(Clean(head), qMax(0, maxCharacters - Characters(tail)));
+        const QString separator = m_box->locale().decimalPoint();
+        // An edit that could not be undone is the program's own setText.
+        bool refused = false;
+        bool* const refuse = m_box->isUndoAvailable() ? &refused : nullptr;
+        tail = Clean(tail, separator, refuse);
+        head = Clean(head, separator, refuse);
+        if (refused)
+            return Invalid;
+        head = FirstCharacters(head, qMax(0, maxCharacters - Characters(tail)));
         const QString fixed = head + tail;
         // An edit that leaves the text as it was is refused, which undoes it
         // without a change notification. A program's setText has no undo

@@ -2,8 +2,10 @@
 //  - holds at most a number of characters, counted as code points, so a
 //    character outside the basic plane is never cut in half;
 //  - keeps only the first line of whatever comes in (typed, pasted, dropped,
-//    middle-click pasted, committed by an input method) and never holds a
-//    control character;
+//    middle-click pasted, committed by an input method), and holds only what
+//    the result is computed from as it shows: invisible characters dropped,
+//    other spaces, dashes and forms of the point and comma read as their
+//    ASCII look-alikes, other dots and commas refused (tempo_box.cpp);
 //  - leaves the whole text selected when a left press brings it the focus:
 //    that press, a drag from it and the double click it may begin do not
 //    place the caret. A press while the box already has the focus does;

@@ -2,12 +2,16 @@
 """The real program started as a user starts it from a shell.
 
   bad-environment: where Qt cannot run, the program prints one line naming
-      the cause and exits with a non-zero status within a few seconds,
-      without a core dump or a hang: no display, a dead X display, a dead
-      Wayland socket, an X display of a depth Qt cannot draw on, an address
-      space too small for Qt's threads (where Qt can run in it after all, the
-      window appears), no thread for the user's processes; with
-      QT_QPA_PLATFORM=offscreen set by the user it still runs.
+      the cause, the whole line as the README has it, and exits with a
+      non-zero status within a few seconds, without a core dump or a hang:
+      no display, a dead X display, a dead Wayland socket, an X display of a
+      depth Qt cannot draw on, an address space too small for Qt's threads
+      (where Qt can run in it after all, the window appears), too little
+      data, stack or open files, no thread for the user's processes, scales
+      on X11 and Wayland at which the window would not fit the screen or its
+      text would be too small, no Wayland shell, a start-up warning made
+      fatal; with QT_QPA_PLATFORM=offscreen set by the user it still runs,
+      and with a standard error nobody reads it goes on.
   no-command-line: on an X server (run it under on-xvfb), Qt's own options
       change nothing: the caption, the place and the pixels of the window
       are those of a start without them.
@@ -137,15 +141,42 @@ ONE_PROCESS = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
                "--nproc=1"]
 
 
-def start(program, env, work, limit_kb=None, prefix=()):
+@contextlib.contextmanager
+def weston(work):
+    """A headless weston of its own, its runtime folder `work`: the name of
+    its socket."""
+    with open(os.path.join(work, "weston.ini"), "w") as f:
+        f.write("[core]\nidle-time=0\n[shell]\npanel-position=none\n[input-method]\npath=\n")
+    socket = f"ravolt-{os.getpid()}-{random.randrange(1 << 30)}"
+    server = subprocess.Popen(["weston", "--backend=headless-backend.so", "--width=1024",
+                               "--height=768", f"--socket={socket}",
+                               f"--config={work}/weston.ini", f"--log={work}/weston.log"],
+                              env={**os.environ, "XDG_RUNTIME_DIR": work},
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 10
+        while not os.path.exists(os.path.join(work, socket)):
+            if server.poll() is not None or time.monotonic() > deadline:
+                fail("weston did not start")
+            time.sleep(0.05)
+        yield socket
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def start(program, env, work, limit=None, prefix=()):
     """Runs the program as a shell does, with a core allowed (it would land
-    in the working folder) and, if given, `ulimit -v`. Returns its status
-    (None if it still runs after GIVE_UP_AFTER seconds or once its window
-    appeared), its standard error, whether a window appeared, and the cores."""
+    in the working folder) and, if given, a `ulimit` (such as "-v 80000").
+    Returns its status (None if it still runs after GIVE_UP_AFTER seconds or
+    once its window appeared), its standard error, whether a window
+    appeared, and the cores."""
     err_path = os.path.join(work, "stderr")
-    limit = f"ulimit -v {limit_kb}; " if limit_kb else ""
+    # The standard error is opened before the limit, which may leave no
+    # descriptor for it.
+    limit = f"ulimit {limit}; " if limit else ""
     process = subprocess.Popen([*prefix, "sh", "-c",
-                                f'ulimit -c unlimited; {limit}exec "$0" 2>"$1"', program,
+                                f'ulimit -c unlimited; exec 2>"$1"; {limit}exec "$0"', program,
                                 err_path], env=env, cwd=work,
                                stdout=subprocess.DEVNULL, start_new_session=True)
     status, window = None, False
@@ -155,7 +186,7 @@ def start(program, env, work, limit_kb=None, prefix=()):
             status = process.poll()
             if status is not None:
                 break
-            if "DISPLAY" in env:
+            if "DISPLAY" in env and env.get("QT_QPA_PLATFORM") != "wayland":
                 search = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
                                          str(process.pid)], env=env, capture_output=True)
                 if search.returncode == 0 and search.stdout.split():
@@ -173,65 +204,256 @@ def start(program, env, work, limit_kb=None, prefix=()):
     return status, stderr, window, cores
 
 
+def window_pixels(window, env):
+    """The window's pixels, or None once it is gone (import then waits on
+    a window that no longer answers)."""
+    try:
+        read = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=env,
+                              capture_output=True, timeout=5)
+    except subprocess.TimeoutExpired:
+        return None
+    return read.stdout if read.returncode == 0 else None
+
+
+def goes_on_with_closed_stderr(program, name, extra):
+    """Starts the program on an X server of its own with its standard error
+    a pipe nobody reads, types a key once its window is up, and waits for the
+    window to show it: a problem, or None once it did."""
+    with contextlib.ExitStack() as stack:
+        work = stack.enter_context(tempfile.TemporaryDirectory())
+        env = clean_env(XDG_RUNTIME_DIR=work)
+        env.update(DBUS_SESSION_BUS_ADDRESS=stack.enter_context(session_bus(work)),
+                   DISPLAY=stack.enter_context(x_server(24)), QT_QPA_PLATFORM="xcb")
+        for key, value in extra.items():
+            if value is None:
+                env.pop(key, None)
+            else:
+                env[key] = value
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        process = subprocess.Popen(["sh", "-c", 'ulimit -c unlimited; exec "$0"', program],
+                                   env=env, cwd=work, stdout=subprocess.DEVNULL,
+                                   stderr=write_end, start_new_session=True)
+        os.close(write_end)
+        try:
+            deadline = time.monotonic() + GIVE_UP_AFTER
+            window = None
+            while window is None:
+                if process.poll() is not None:
+                    return f"status {process.returncode} before its window showed"
+                if time.monotonic() > deadline:
+                    return f"no window in {GIVE_UP_AFTER} s"
+                found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                        str(process.pid)], env=env, capture_output=True,
+                                       text=True).stdout.split()
+                window = found[0] if found else None
+                time.sleep(0.05)
+            subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, timeout=10)
+            before = window_pixels(window, env)
+            subprocess.run(["xdotool", "key", "1"], env=env, check=True, timeout=10)
+            deadline = time.monotonic() + GIVE_UP_AFTER
+            while (process.poll() is not None or
+                   window_pixels(window, env) in (before, None)):
+                if process.poll() is not None:
+                    return f"status {process.returncode} at the first key"
+                if time.monotonic() > deadline:
+                    return f"the key was not shown in {GIVE_UP_AFTER} s"
+                time.sleep(0.05)
+            if process.poll() is not None:
+                return f"status {process.returncode} after the first key"
+        finally:
+            if process.poll() is None:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
+        cores = [f for f in os.listdir(work) if f.startswith("core")]
+        return f"cores {cores}" if cores else None
+
+
+def marked_processes(mark):
+    """The processes whose environment holds RAVOLT_TEST_MARK=mark: their
+    pids and environments."""
+    found = {}
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                env = dict(entry.split(b"=", 1) for entry in f.read().split(b"\0")
+                           if b"=" in entry)
+        except OSError:
+            continue
+        if env.get(b"RAVOLT_TEST_MARK") == mark.encode():
+            found[int(pid)] = env
+    return found
+
+
+def children_get_users_environment(program):
+    """On Wayland, with no session bus, Qt's D-Bus thread starts dbus-launch
+    (which needs an X display) as the window is made: a problem if what it
+    started holds the program's own QT_WAYLAND_* variables, or None."""
+    mark = f"{os.getpid()}-{random.randrange(1 << 30)}"
+    with contextlib.ExitStack() as stack:
+        work = stack.enter_context(tempfile.TemporaryDirectory())
+        env = clean_env(XDG_RUNTIME_DIR=work, RAVOLT_TEST_MARK=mark)
+        env.update(DISPLAY=stack.enter_context(x_server(24)),
+                   WAYLAND_DISPLAY=stack.enter_context(weston(work)), QT_QPA_PLATFORM="wayland")
+        process = subprocess.Popen([program], env=env, cwd=work, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        started = {}
+        try:
+            deadline = time.monotonic() + GIVE_UP_AFTER
+            while not started:
+                if process.poll() is not None:
+                    return f"status {process.returncode} before it started anything"
+                if time.monotonic() > deadline:
+                    return f"nothing started by it in {GIVE_UP_AFTER} s"
+                started = {pid: env for pid, env in marked_processes(mark).items()
+                           if pid != process.pid}
+                time.sleep(0.05)
+        finally:
+            process.kill()
+            process.wait()
+            # dbus-launch leaves a bus daemon of its own behind.
+            for pid in marked_processes(mark):
+                with contextlib.suppress(OSError):
+                    os.kill(pid, signal.SIGKILL)
+        for pid, child in started.items():
+            own = {k: v for k, v in child.items()
+                   if k in (b"QT_WAYLAND_DECORATION", b"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION")}
+            if own:
+                return f"process {pid} got {own}"
+        return None
+
+
 def bad_environment(program):
-    # name, display depth (None: no X server of the test's), `ulimit -v` in
-    # kB, environment, and what the one line must say (None: anything but
-    # the display; the window may also appear, where Qt could run after all).
+    # name, server (None, "wayland" or the depth of an X server of the
+    # test's), `ulimit`, environment (None removes a variable; "Xft.dpi" is
+    # set on the X server), and the whole line it must print, as a regular
+    # expression in which {DISPLAY} stands for the X server's display and
+    # "?" opening it means that the window may also appear, where Qt could
+    # run after all.
     dead_x = free_display()
+    display_line = r"ravolt: no display could be opened \({}\)"
+    scale_line = r"ravolt: cannot start: the window's scale, {} \({}\), {}"
+    too_small = "is below 0.5, at which the text is 5.5 pixels high"
+    too_large = "makes the window larger than the screen"
+    not_finite = "is not a finite number"
+    limit_line = r"ravolt: cannot start: {} \(ulimit {}\), too {} for Qt"
     cases = [
-        ("no display", None, None, {}, "no display could be opened"),
-        ("dead X display", None, None, {"DISPLAY": dead_x}, "no display could be opened"),
+        ("no display", None, None, {},
+         display_line.format("WAYLAND_DISPLAY unset, DISPLAY unset")),
+        ("dead X display", None, None, {"DISPLAY": dead_x},
+         display_line.format(f"WAYLAND_DISPLAY unset, DISPLAY={dead_x}")),
         ("dead Wayland socket", None, None,
          {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": "no-such-socket"},
-         "no display could be opened"),
+         display_line.format("QT_QPA_PLATFORM=wayland, WAYLAND_DISPLAY=no-such-socket, "
+                             "DISPLAY unset")),
         # Qt's X11 backing store has no image for 8-bit colour: every paint
         # failed and the first key crashed the tempo box.
-        ("8-bit X display", 8, None, {}, "depth 8"),
+        ("8-bit X display", 8, None, {},
+         r"ravolt: display {DISPLAY} has depth 8, which Qt cannot draw on"),
         # Too little address space: the platform plugin did not load (and
         # the line blamed the display), Qt's threads did not start (and Qt
         # waited for ever for its D-Bus thread), fontconfig crashed, an
         # allocation threw.
-        ("address space of 80000 kB", 24, 80000, {}, None),
-        ("address space of 90000 kB", 24, 90000, {}, None),
-        ("address space of 95000 kB", 24, 95000, {}, None),
-        ("address space of 100000 kB", 24, 100000, {}, None),
-        ("address space of 105000 kB", 24, 105000, {}, None),
-        ("address space of 108000 kB", 24, 108000, {}, None),
+        *((f"address space of {kb} kB", 24, f"-v {kb}", {},
+           "?" + limit_line.format(f"the address space is limited to {kb} kB", "-v", "little"))
+          for kb in (80000, 90000, 95000, 100000, 105000, 108000)),
+        # Too little data: an allocation threw in the font database,
+        # fontconfig and expat crashed, no thread could be made.
+        *((f"data of {kb} kB", 24, f"-d {kb}", {},
+           limit_line.format(f"the data segment is limited to {kb} kB", "-d", "little"))
+          for kb in (10000, 15000)),
+        # Too little stack: fontconfig and expat crashed.
+        ("stack of 64 kB", 24, "-s 64", {},
+         limit_line.format("the stack is limited to 64 kB", "-s", "little")),
+        # Too few files: GLib's traps, and with 4 the line blamed the
+        # display.
+        *((f"{n} open files", 24, f"-n {n}", {},
+           limit_line.format(f"open files are limited to {n}", "-n", "few"))
+          for n in (4, 5, 6)),
         # No thread for the user's processes: Qt's X11 event reader did
         # not start.
-        ("one process for the user", 24, None, {"user": "nobody"}, "no thread can be created"),
+        ("one process for the user", 24, None, {"user": "nobody"},
+         r"ravolt: cannot start: no thread can be created \(Resource temporarily unavailable\)"),
+        # Scales at which Qt laid the window out for ever, with no window
+        # and no word, or crashed in its backing store on Wayland (from 90).
+        *((f"QT_SCALE_FACTOR={value} on X11", 24, None, {"QT_SCALE_FACTOR": value},
+           scale_line.format(shown, f"QT_SCALE_FACTOR={value}", why))
+          for value, shown, why in (("0", "0", too_small), ("nan", "nan", not_finite),
+                                    ("inf", "inf", not_finite),
+                                    ("1e308", r"1e\+308", too_large),
+                                    ("0.4", r"0\.4", too_small), ("5", "5", too_large))),
+        ("QT_SCREEN_SCALE_FACTORS=1e9 on X11", 24, None, {"QT_SCREEN_SCALE_FACTORS": "1e9"},
+         scale_line.format(r"1e\+09", "QT_SCREEN_SCALE_FACTORS=1e9", too_large)),
+        ("Xft.dpi 1e9", 24, None, {"Xft.dpi": "1e9"},
+         scale_line.format(r"1\.04167e\+07", "the X resource Xft.dpi", too_large)),
+        *((f"QT_SCALE_FACTOR={value} on Wayland", "wayland", None, {"QT_SCALE_FACTOR": value},
+           scale_line.format(value, f"QT_SCALE_FACTOR={value}", why))
+          for value, why in (("0", too_small), ("-1", too_small), ("90", too_large))),
+        ("QT_FONT_DPI=100000 on Wayland", "wayland", None, {"QT_FONT_DPI": "100000"},
+         scale_line.format(r"1041\.67", "QT_FONT_DPI=100000", too_large)),
+        # Without a shell Qt never showed the window, and waited for ever.
+        *((f"QT_WAYLAND_SHELL_INTEGRATION={shell}", "wayland", None,
+           {"QT_WAYLAND_SHELL_INTEGRATION": shell},
+           r"ravolt: cannot start: no Wayland shell could be loaded "
+           rf"\(QT_WAYLAND_SHELL_INTEGRATION={shell}\)")
+          for shell in ("garbage", "wl-shell", "ivi-shell")),
+        # A start-up warning made fatal: Qt aborted with a core dump, the
+        # warning unsaid, as it was held until the window showed.
+        # Qt's warning of a rounding policy it does not know comes as the
+        # application is made, on every Qt; the values it lists are Qt's.
+        ("QT_FATAL_WARNINGS=1", 24, None,
+         {"QT_FATAL_WARNINGS": "1", "QT_SCALE_FACTOR_ROUNDING_POLICY": "garbage"},
+         r"ravolt: cannot start: Unknown scale factor rounding policy: garbage\. Supported "
+         r"values are: [A-Za-z, ]+\. \(QT_FATAL_WARNINGS=1\)"),
     ]
     failures = []
     # AddressSanitizer reserves terabytes of address space for its shadow
-    # before the program runs, so no `ulimit -v` row can reach the program
-    # there; the release build's run checks them.
+    # before the program runs, and maps it writable, so no `ulimit -v` or
+    # `-d` row can reach the program there; the release build's run checks
+    # them.
     sanitized = os.environ.get("RAVOLT_SANITIZED") == "1"
-    for name, depth, limit_kb, extra, wanted in cases:
-        if limit_kb and sanitized:
+    for name, server, limit, extra, wanted in cases:
+        if limit and limit.startswith(("-v", "-d")) and sanitized:
             print(f"{name}: not checked under AddressSanitizer, which needs the address space")
             continue
+        extra = dict(extra)
         prefix = ()
         if extra.pop("user", None):
             if os.geteuid() != 0:
                 print(f"{name}: not checked, it takes root to start the program as nobody")
                 continue
             prefix = ONE_PROCESS
+        xft_dpi = extra.pop("Xft.dpi", None)
         with contextlib.ExitStack() as stack:
             work = stack.enter_context(tempfile.TemporaryDirectory())
-            env = clean_env(XDG_RUNTIME_DIR=work, **extra)
+            env = clean_env(XDG_RUNTIME_DIR=work)
+            for key, value in extra.items():
+                if value is None:
+                    env.pop(key, None)
+                else:
+                    env[key] = value
             run = program
             if prefix:
                 shutil.chown(work, "nobody")
                 # The build may lie in a folder that only its owner can
                 # enter (a private temporary folder): nobody runs a copy.
                 run = shutil.copy(program, os.path.join(work, "ravolt"))
-            elif depth:
+            elif server:
                 env["DBUS_SESSION_BUS_ADDRESS"] = stack.enter_context(session_bus(work))
-            if depth:
-                env.update(DISPLAY=stack.enter_context(x_server(depth)), QT_QPA_PLATFORM="xcb")
-            status, stderr, window, cores = start(run, env, work, limit_kb, prefix)
+            if server == "wayland":
+                env.update(WAYLAND_DISPLAY=stack.enter_context(weston(work)),
+                           QT_QPA_PLATFORM="wayland")
+            elif server:
+                env.update(DISPLAY=stack.enter_context(x_server(server)), QT_QPA_PLATFORM="xcb")
+            if xft_dpi:
+                subprocess.run(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
+                                "RESOURCE_MANAGER", f"Xft.dpi:\t{xft_dpi}\n"], env=env,
+                               check=True, timeout=10)
+            status, stderr, window, cores = start(run, env, work, limit, prefix)
         lines = stderr.splitlines()
-        if window and wanted is None and not cores:
+        may_run = wanted.startswith("?")
+        line = wanted.lstrip("?").replace("{DISPLAY}", re.escape(env.get("DISPLAY", "")))
+        if window and may_run and not cores:
             print(f"{name}: Qt could run, the window appeared")
             continue
         problem = None
@@ -239,14 +461,31 @@ def bad_environment(program):
             problem = f"no exit after {GIVE_UP_AFTER} s" + (", a window appeared" if window else "")
         elif status <= 0 or len(lines) != 1 or cores:
             problem = f"status {status}, cores {cores}"
-        elif wanted is not None and wanted not in lines[0]:
-            problem = "the line does not say " + repr(wanted)
-        elif wanted is None and "display" in lines[0]:
-            problem = "the line blames the display"
+        elif not re.fullmatch(line, lines[0]):
+            problem = f"the line is not {line!r}"
         if problem:
             failures.append(f"{name}: {problem}; stderr {stderr[:500]!r}")
         else:
             print(f"{name}: status {status}, {lines[0]}")
+
+    # A standard error that nobody reads: the first line Qt wrote there
+    # (at the first key, or as the window showed) ended the program.
+    for name, extra in [
+        ("closed standard error, a locale with no compose table",
+         {"LANG": "xx_YY.UTF-8", "LC_ALL": None, "LC_CTYPE": None}),
+        ("closed standard error, XDG_RUNTIME_DIR unset", {"XDG_RUNTIME_DIR": None}),
+    ]:
+        problem = goes_on_with_closed_stderr(program, name, extra)
+        if problem:
+            failures.append(f"{name}: {problem}")
+        else:
+            print(f"{name}: the window went on and showed the key")
+
+    problem = children_get_users_environment(program)
+    if problem:
+        failures.append(f"what Qt starts on Wayland: {problem}")
+    else:
+        print("what Qt starts on Wayland: none of the program's own QT_WAYLAND_* variables")
 
     # Offscreen, chosen by the user, still gets the window to its first frame.
     with tempfile.TemporaryDirectory() as work:
