@@ -127,9 +127,13 @@ class Log:
 
 
 # A configure of the whole output or most of it: the compositor's maximize
-# or full screen.
-LARGE_CONFIGURE = r"xdg_toplevel@\d+\.configure\(([4-9]\d\d|\d{4,}), \d+,"
-CLICKS = r"wl_pointer@\d+\.button\(\d+, \d+, 272, 0\)"
+# or full screen. An object is named interface@id up to libwayland 1.22,
+# interface#id from 1.23 (Debian 13) on.
+LARGE_CONFIGURE = r"xdg_toplevel[@#]\d+\.configure\(([4-9]\d\d|\d{4,}), \d+,"
+# The presses of the left button: the first press on the caption starts a
+# move, and the compositor's move takes the release that follows, or not,
+# by how soon the move reaches it.
+CLICKS = r"wl_pointer[@#]\d+\.button\(\d+, \d+, 272, 1\)"
 
 
 def await_message(process, log, mark, pattern, what, count=1):
@@ -138,7 +142,9 @@ def await_message(process, log, mark, pattern, what, count=1):
         if process.poll() is not None:
             fail(f"the program ended on {what}, status {process.returncode}: {log.errors()}")
         if time.monotonic() > deadline:
-            fail(f"no answer of the compositor's seen {DEADLINE} s after {what}")
+            seen = "".join(line for line in log.lines[mark:] if "pointer" in line)[-3000:]
+            fail(f"no answer of the compositor's seen {DEADLINE} s after {what}; "
+                 f"of the pointer, the program was told:\n{seen}")
         time.sleep(0.05)
 
 
