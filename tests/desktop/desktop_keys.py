@@ -170,6 +170,22 @@ def pointer_off(client):
     enter_at(title_bar.away_from(client))
 
 
+def output_mode(width, height):
+    """The compositor's word to the program that its output has this size."""
+    return rf"wl_output[@#]\d+\.mode\(\d+, {width}, {height},"
+
+
+def resize_output(width, height):
+    """Weston's window on the X server resized, as a user drags its edge:
+    weston's X11 back end takes the window's new size as its output's."""
+    children = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True,
+                              text=True, check=True, timeout=10).stdout
+    found = re.search(r"(0x[0-9a-f]+) \"Weston Compositor", children)
+    if found is None:
+        fail(f"no window of weston's on the X server: {children}")
+    xdotool("windowsize", found.group(1), width, height)
+
+
 def double_click_caption(client):
     left, top, _ = client
     enter_at((left + 40, top - 15))
@@ -189,6 +205,17 @@ ACTIONS = {
         ("the maximize key again", lambda c: chord("super", "shift", "m"), LARGE_CONFIGURE, 1),
         ("the full-screen key again", lambda c: chord("super", "shift", "f"),
          LARGE_CONFIGURE, 1),
+        # The output grown and shrunk back (still wider than the corner the
+        # pointer is moved off to), and the large states on it at its new
+        # size.
+        ("the output grown to 960x680", lambda c: resize_output(960, 680),
+         output_mode(960, 680), 1),
+        ("the maximize key on the grown output", lambda c: chord("super", "shift", "m"),
+         LARGE_CONFIGURE, 1),
+        ("the full-screen key on the grown output", lambda c: chord("super", "shift", "f"),
+         LARGE_CONFIGURE, 1),
+        ("the output back at 800x600", lambda c: resize_output(800, 600),
+         output_mode(800, 600), 1),
     ],
     "mutter": [
         ("the maximize key (Super+Up)", lambda c: chord("super", "Up"), None, 0),
