@@ -127,9 +127,13 @@ class Log:
 
 
 # A configure of the whole output or most of it: the compositor's maximize
-# or full screen.
-LARGE_CONFIGURE = r"xdg_toplevel@\d+\.configure\(([4-9]\d\d|\d{4,}), \d+,"
-CLICKS = r"wl_pointer@\d+\.button\(\d+, \d+, 272, 0\)"
+# or full screen. An object is named interface@id up to libwayland 1.22,
+# interface#id from 1.23 (Debian 13) on.
+LARGE_CONFIGURE = r"xdg_toplevel[@#]\d+\.configure\(([4-9]\d\d|\d{4,}), \d+,"
+# The presses of the left button: the first press on the caption starts a
+# move, and the compositor's move takes the release that follows, or not,
+# by how soon the move reaches it.
+CLICKS = r"wl_pointer[@#]\d+\.button\(\d+, \d+, 272, 1\)"
 
 
 def await_message(process, log, mark, pattern, what, count=1):
@@ -138,7 +142,9 @@ def await_message(process, log, mark, pattern, what, count=1):
         if process.poll() is not None:
             fail(f"the program ended on {what}, status {process.returncode}: {log.errors()}")
         if time.monotonic() > deadline:
-            fail(f"no answer of the compositor's seen {DEADLINE} s after {what}")
+            seen = "".join(line for line in log.lines[mark:] if "pointer" in line)[-3000:]
+            fail(f"no answer of the compositor's seen {DEADLINE} s after {what}; "
+                 f"of the pointer, the program was told:\n{seen}")
         time.sleep(0.05)
 
 
@@ -164,6 +170,22 @@ def pointer_off(client):
     enter_at(title_bar.away_from(client))
 
 
+def output_mode(width, height):
+    """The compositor's word to the program that its output has this size."""
+    return rf"wl_output[@#]\d+\.mode\(\d+, {width}, {height},"
+
+
+def resize_output(width, height):
+    """Weston's window on the X server resized, as a user drags its edge:
+    weston's X11 back end takes the window's new size as its output's."""
+    children = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True,
+                              text=True, check=True, timeout=10).stdout
+    found = re.search(r"(0x[0-9a-f]+) \"Weston Compositor", children)
+    if found is None:
+        fail(f"no window of weston's on the X server: {children}")
+    xdotool("windowsize", found.group(1), width, height)
+
+
 def double_click_caption(client):
     left, top, _ = client
     enter_at((left + 40, top - 15))
@@ -183,6 +205,17 @@ ACTIONS = {
         ("the maximize key again", lambda c: chord("super", "shift", "m"), LARGE_CONFIGURE, 1),
         ("the full-screen key again", lambda c: chord("super", "shift", "f"),
          LARGE_CONFIGURE, 1),
+        # The output grown and shrunk back (still wider than the corner the
+        # pointer is moved off to), and the large states on it at its new
+        # size.
+        ("the output grown to 960x680", lambda c: resize_output(960, 680),
+         output_mode(960, 680), 1),
+        ("the maximize key on the grown output", lambda c: chord("super", "shift", "m"),
+         LARGE_CONFIGURE, 1),
+        ("the full-screen key on the grown output", lambda c: chord("super", "shift", "f"),
+         LARGE_CONFIGURE, 1),
+        ("the output back at 800x600", lambda c: resize_output(800, 600),
+         output_mode(800, 600), 1),
     ],
     "mutter": [
         ("the maximize key (Super+Up)", lambda c: chord("super", "Up"), None, 0),
