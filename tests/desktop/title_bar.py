@@ -21,6 +21,10 @@ import sys
 import tempfile
 import time
 
+# The screen as the tests read it, shared with the Qt Test programs' header.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import screen  # noqa: E402
+
 # The client area's width in the design (4005 twips at 15 to the pixel).
 CLIENT_WIDTH = 267
 # The band at the top of the client area (Shape1), which spans its width.
@@ -35,49 +39,18 @@ def fail(message):
     sys.exit(1)
 
 
-class Screen:
-    """The screen as pixels: rows of (r, g, b)."""
+class Screen(screen.Shot):
+    """The screen as pixels, read now through the shared reader; each use
+    of it below sits in a wait for what it is to show."""
 
-    def __init__(self):
-        ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
-                             capture_output=True, check=True, timeout=10).stdout
-        fields = []
-        at = 0
-        while len(fields) < 4:  # P6, width, height, maximum
-            while ppm[at:at + 1].isspace():
-                at += 1
-            if ppm[at:at + 1] == b"#":
-                at = ppm.index(b"\n", at)
-                continue
-            end = at
-            while not ppm[end:end + 1].isspace():
-                end += 1
-            fields.append(ppm[at:end])
-            at = end
-        if fields[0] != b"P6" or fields[3] != b"255":
-            fail(f"import gave no 8-bit PPM: {fields}")
-        self.width, self.height = int(fields[1]), int(fields[2])
-        self.data = ppm[at + 1:]
-
-    def pixel(self, x, y):
-        i = (y * self.width + x) * 3
-        return tuple(self.data[i:i + 3])
+    def __init__(self, shot=None):
+        shot = shot or screen.read()
+        super().__init__(shot.width, shot.height, shot.data)
 
     def run(self, colour, length, area=OUTPUT):
-        """The first row with `length` pixels of a colour in a row, as
-        (left, y, right) of that row's run, or None."""
-        packed = bytes(colour) * length
-        for y in range(area[1]):
-            row = self.data[y * self.width * 3:(y * self.width + area[0]) * 3]
-            at = row.find(packed)
-            while at >= 0 and at % 3:
-                at = row.find(packed, at + 1)
-            if at >= 0:
-                right = at // 3 + length
-                while right < area[0] and self.pixel(right, y) == colour:
-                    right += 1
-                return at // 3, y, right - 1
-        return None
+        """The first row with `length` pixels of a colour in a row, within
+        the compositor's output, as (left, y, right) of that run, or None."""
+        return super().run(colour, length, (0, 0, *area))
 
 
 def xdotool(*steps):
@@ -211,9 +184,10 @@ def where_now(guess):
     """The client area with the pointer away from it, near `guess`: the
     compositor's pointer drawn over the band would hide its top rows."""
     enter_at(away_from(guess))
-    time.sleep(0.3)
-    return wait_for("no window of the client area's width on the screen",
-                    lambda: client_area(Screen()))
+    # Alike in two reads: the pointer's sprite gone from where it was.
+    shot = screen.settled("no window of the client area's width on the screen",
+                          lambda shot: client_area(Screen(shot)), timeout=5)
+    return client_area(Screen(shot))
 
 
 def read_bar(client):
