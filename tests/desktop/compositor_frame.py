@@ -49,14 +49,22 @@ def fail(message):
 
 
 def await_window(process, log, where, what):
-    """The window whole on the screen and settled, at `where` unless None,
-    the program running; its client area."""
+    """The window whole on the screen and settled, at `where` (a place, or
+    a set of the places it may be at) unless None, the program running;
+    its client area."""
+    places = where if isinstance(where, set) else {where}
+
+    def wrong(shot):
+        wrong = x11_frame.wrong_with(shot, None)
+        if wrong is None and where is not None and x11_frame.client_area(shot) not in places:
+            return f"the window at {x11_frame.client_area(shot)}, not at {' or '.join(map(str, places))}"
+        return wrong
+
     def whole(shot):
         if process.poll() is not None:
             fail(f"the program ended on {what}, status {process.returncode}: {log.errors()}")
-        return x11_frame.wrong_with(shot, where) is None
-    shot = screen.settled(lambda s: f"{x11_frame.wrong_with(s, where)}, after {what}", whole,
-                          timeout=DEADLINE)
+        return wrong(shot) is None
+    shot = screen.settled(lambda s: f"{wrong(s)}, after {what}", whole, timeout=DEADLINE)
     return x11_frame.client_area(shot)
 
 
@@ -88,12 +96,12 @@ def stop(process):
 
 # --- KWin --------------------------------------------------------------------
 
-def drawn(shot):
+def drawn(shot, area=KWIN_OUTPUT):
     """(left, top, right, bottom) of what KWin has drawn on its black
-    desktop: the one window there and its frame; or None."""
-    left, top, width, height = KWIN_OUTPUT
+    desktop within area: the one window there and its frame; or None."""
+    left, top, width, height = area
     return shot.differs_from(shot.painted((left, top, left + width - 1, top + height - 1),
-                                          (0, 0, 0)), KWIN_OUTPUT)
+                                          (0, 0, 0)), area)
 
 
 def reference_window():
@@ -101,6 +109,7 @@ def reference_window():
     window that may be made large, and its frame's buttons."""
     process = subprocess.Popen([sys.executable, "-c", x11_frame.REFERENCE],
                                env=dict(os.environ, GDK_BACKEND="wayland"))
+    middle = inside = None
     try:
         box = screen.settled("no window of GTK's on KWin's desktop",
                              lambda s: drawn(s) is not None, timeout=DEADLINE)
@@ -131,8 +140,11 @@ def reference_window():
         return buttons
     finally:
         stop(process)
-        screen.settled("the resizable window still on KWin's desktop",
-                       lambda s: drawn(s) is None, timeout=DEADLINE)
+        # Gone from the middle of where it was. (KWin 6.7 draws its
+        # pointer, many times its size, on a desktop with no window.)
+        if middle is not None:
+            screen.settled("the resizable window still on KWin's desktop",
+                           lambda s: s.pixel(*middle) != inside, timeout=DEADLINE)
 
 
 KWIN_KEYS = [("Meta+PgUp (maximize)", ("super", "Prior")),
@@ -149,9 +161,13 @@ def check_kwin(program):
     try:
         where = await_window(process, log, None, "the start")
         shot = screen.read()
-        box = drawn(shot)
+        # The window and its frame, and only them.
+        box = drawn(shot, (where[0] - 20, where[1] - 60, x11_frame.CLIENT[0] + 40, 60))
         bar = (box[0], box[1], box[2], where[1] - 1)
-        if bar[3] - bar[1] < 15 or box[0] != where[0] or box[2] != where[0] + x11_frame.CLIENT[0] - 1:
+        # The frame as wide as the window, or an outline of a pixel wider
+        # (KWin 6's Breeze).
+        if (bar[3] - bar[1] < 15 or not 0 <= where[0] - box[0] <= 1 or
+                not 0 <= box[2] - (where[0] + x11_frame.CLIENT[0] - 1) <= 1):
             fail(f"no title bar of KWin's over the window: drawn {box}, client area at {where}")
         own = x11_frame.buttons(shot, bar)
         print(f"compositor_frame: at the start: at {where}, framed by KWin, buttons {own}")
@@ -189,14 +205,17 @@ def swaymsg(*command):
     subprocess.run(["swaymsg", *command], capture_output=True, check=True, timeout=10)
 
 
-def sway_place(node):
-    """Where sway puts the window's client area, and its title bar as an
-    area (left, top, width, height) of the screen. A window smaller than
-    its tile sway draws at the middle of it."""
+def sway_places(node):
+    """Where sway may put the window's client area (a window smaller than
+    its tile sway 1.7 draws at the tile's middle, later ones at its top
+    left), and its title bar as an area (left, top, width, height) of the
+    screen."""
     rect, inner, title = node["rect"], node["window_rect"], node["deco_rect"]
-    client = (rect["x"] + inner["x"] + (inner["width"] - x11_frame.CLIENT[0]) // 2,
-              rect["y"] + inner["y"] + (inner["height"] - x11_frame.CLIENT[1]) // 2)
-    return client, (rect["x"], rect["y"] - title["height"], rect["width"], title["height"])
+    corner = (rect["x"] + inner["x"], rect["y"] + inner["y"])
+    middle = (corner[0] + (inner["width"] - x11_frame.CLIENT[0]) // 2,
+              corner[1] + (inner["height"] - x11_frame.CLIENT[1]) // 2)
+    return {corner, middle}, (rect["x"], rect["y"] - title["height"], rect["width"],
+                              title["height"])
 
 
 def sway_title(shot, area):
@@ -236,16 +255,16 @@ def check_sway(program):
             deadline = time.monotonic() + DEADLINE
             while True:
                 node = sway_node(pid)
-                where, title = sway_place(node)
+                places, title = sway_places(node)
                 if node["fullscreen_mode"] == 0 and node["type"] == kind:
                     break
                 if time.monotonic() > deadline:
                     fail(f"after {what} sway holds the window as {node['type']}, full screen "
                          f"mode {node['fullscreen_mode']}, not as {kind}")
                 time.sleep(0.05)
-            if kind == "floating_con" and where != start_place:
-                fail(f"after {what} sway floats the window at {where}, not at {start_place}")
-            await_window(process, log, where, what)
+            if kind == "floating_con" and start_place not in places:
+                fail(f"after {what} sway floats the window at {places}, not at {start_place}")
+            where = await_window(process, log, places, what)
             if not sway_title(screen.read(), title):
                 fail(f"after {what}, no title bar of sway's at {title}")
             print(f"compositor_frame: after {what}: {kind} at {where}, at its size, "
