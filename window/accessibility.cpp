@@ -9,9 +9,9 @@
 #include <QMargins>
 #include <QStringList>
 
-#include "form1.h"
 #include "ravolt/core.h"
 #include "result_label.h"
+#include "tempo_box.h"
 #include "tip_slider.h"
 
 namespace ravolt::accessibility {
@@ -50,9 +50,9 @@ QString FirstRows(const QString& result)
 QString StateNow(const TempoBox* box)
 {
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
-    if (const auto* form = qobject_cast<const Form1*>(box->parent())) {
-        const auto* announcer =
-            dynamic_cast<const Announcer*>(form->findChild<QWidget*>(QStringLiteral("announcer")));
+    if (const QWidget* window = box->parentWidget()) {
+        const auto* announcer = dynamic_cast<const Announcer*>(
+            window->findChild<QWidget*>(QStringLiteral("announcer")));
         if (announcer)
             return announcer->stateNow();
     }
@@ -340,35 +340,19 @@ class AnnouncerAccessible : public QAccessibleWidget {
     }
 };
 
-// Decided on the object, not the class name Qt asks with: the first name it
-// asks about, the most derived, is answered. Label1 is known by the name
-// the layout gives it.
-QAccessibleInterface* AccessibleFor(const QString&, QObject* object)
-{
-    if (!object || !object->isWidgetType())
-        return nullptr;
-    if (auto* form = qobject_cast<Form1*>(object))
-        return new QAccessibleWidget(form, QAccessible::Window);
-    if (auto* slider = qobject_cast<TipSlider*>(object))
-        return new SliderAccessible(slider);
-    if (auto* box = qobject_cast<TempoBox*>(object))
-        return new TempoBoxAccessible(box);
-    if (auto* announcer = dynamic_cast<Announcer*>(object))
-        return new AnnouncerAccessible(announcer);
-    auto* label = qobject_cast<ResultLabel*>(object);
-    if (label && label->objectName() == QLatin1String("Label1") &&
-        qobject_cast<Form1*>(label->parent()))
-        return new ResultAccessible(label);
-    return nullptr;
-}
-
 } // namespace
 
-void InstallFactory() { QAccessible::installFactory(&AccessibleFor); }
+QAccessibleInterface* SliderInterface(TipSlider* slider) { return new SliderAccessible(slider); }
 
-void AnnounceChanges(Form1& form, const ravolt::NumberFormat& format)
+QAccessibleInterface* TempoBoxInterface(TempoBox* box) { return new TempoBoxAccessible(box); }
+
+QAccessibleInterface* ResultInterface(ResultLabel* label) { return new ResultAccessible(label); }
+
+QAccessibleInterface* AnnouncerInterface(QObject* object)
 {
-    new Announcer(form, format);
+    if (auto* announcer = dynamic_cast<Announcer*>(object))
+        return new AnnouncerAccessible(announcer);
+    return nullptr;
 }
 
 void ReportFocusBack(QWidget& widget)
@@ -377,34 +361,33 @@ void ReportFocusBack(QWidget& widget)
     QAccessible::updateAccessibility(&focus);
 }
 
-Announcer::Announcer(Form1& form, const ravolt::NumberFormat& format)
-    : m_form(form), m_box(form.txt_BPM), m_format(format), m_reset(form.Check1->isChecked()),
-      m_rate(form.Label4->text()), m_result(form.Label1->text()), m_tempo(form.txt_BPM->text())
+Announcer::Announcer(QWidget& window, const AnnouncedControls& controls,
+                     const ravolt::NumberFormat& format)
+    : m_controls(controls), m_format(format), m_reset(controls.reset->isChecked()),
+      m_rate(controls.rateCaption->text()), m_result(controls.result->text()),
+      m_tempo(controls.tempo->text())
 {
     // Into the window only now that it is an Announcer: Qt 6.11 reports a
     // new parent to assistive technology at once, and the interface it makes
     // then, kept for the object's life, would be that of a plain widget.
-    setParent(&form);
+    setParent(&window);
     setObjectName(QStringLiteral("announcer"));
     hide();
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(kQuietMs);
     connect(&m_quiet, &QTimer::timeout, this, &Announcer::announce);
-    connect(&form, &Form1::recomputed, this, &Announcer::onRecomputed);
-    connect(form.Check1, &QCheckBox::toggled, this, &Announcer::onChanged);
-    connect(&form, &Form1::rateHeld, this, &Announcer::onRateHeld);
-    connect(&form, &Form1::resultCopied, this, &Announcer::onResultCopied);
-    form.txt_BPM->installEventFilter(this);
+    connect(controls.reset, &QCheckBox::toggled, this, &Announcer::onChanged);
+    controls.tempo->installEventFilter(this);
 }
 
 // The result on screen is the one of the last recompute that replaced it:
 // what it is for is known only as it is written.
-void Announcer::onRecomputed(ravolt::ResultKind outcome)
+void Announcer::recomputed(ravolt::ResultKind outcome)
 {
     m_lastKept = outcome == ravolt::ResultKind::Keep;
     if (outcome == ravolt::ResultKind::Replace) {
-        m_resultTempo = m_form.txt_BPM->text().trimmed();
-        m_resultRate = m_form.Slider1->tipText();
+        m_resultTempo = m_controls.tempo->text().trimmed();
+        m_resultRate = m_controls.rate->tipText();
     } else if (outcome == ravolt::ResultKind::Clear) {
         m_resultTempo.clear();
         m_resultRate.clear();
@@ -412,24 +395,24 @@ void Announcer::onRecomputed(ravolt::ResultKind outcome)
     onChanged();
 }
 
-bool Announcer::isKept() const { return m_lastKept && !m_form.txt_BPM->text().isEmpty(); }
+bool Announcer::isKept() const { return m_lastKept && !m_controls.tempo->text().isEmpty(); }
 
 QString Announcer::keptFor() const
 {
-    if (m_form.Label1->text().isEmpty())
+    if (m_controls.result->text().isEmpty())
         return QStringLiteral("no result");
     return QStringLiteral("the result is for %1 at %2").arg(m_resultTempo, m_resultRate);
 }
 
 QString Announcer::stateNow() const
 {
-    const QString result = m_form.Label1->text();
+    const QString result = m_controls.result->text();
     QString state;
     if (isKept())
-        state = m_form.txt_BPM->text() + QStringLiteral(" is not a number; ") + keptFor();
+        state = m_controls.tempo->text() + QStringLiteral(" is not a number; ") + keptFor();
     else
         state = result.isEmpty() ? QStringLiteral("No result") : FirstRows(result);
-    return m_form.Label4->text() + QStringLiteral(". ") + state;
+    return m_controls.rateCaption->text() + QStringLiteral(". ") + state;
 }
 
 // A Tab in the box offers the focus to the slider, which hands it straight
@@ -439,14 +422,14 @@ QString Announcer::stateNow() const
 // focus is.
 bool Announcer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_box && event->type() == QEvent::KeyPress &&
+    if (watched == m_controls.tempo && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab &&
         static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
-        const TempoBox* box = m_form.txt_BPM;
+        const TempoBox* box = m_controls.tempo;
         const bool whole = box->selectedText() == box->text();
         if (whole) {
             QTimer::singleShot(0, this, [this] {
-                if (m_form.txt_BPM->hasFocus()) {
+                if (m_controls.tempo->hasFocus()) {
                     m_focusKept = true;
                     onChanged();
                 }
@@ -468,15 +451,15 @@ void Announcer::onChanged()
     // texts are only kept (two shared copies), so that what is said once a
     // reader starts is what changed. The announcing was 3% of a keystroke.
     if (!QAccessible::isActive()) {
-        m_reset = m_form.Check1->isChecked();
-        m_rate = m_form.Label4->text();
-        m_result = m_form.Label1->text();
-        m_tempo = m_form.txt_BPM->text();
+        m_reset = m_controls.reset->isChecked();
+        m_rate = m_controls.rateCaption->text();
+        m_result = m_controls.result->text();
+        m_tempo = m_controls.tempo->text();
         m_keptSaid = isKept();
         m_rateHeld = m_copied = m_focusKept = false;
         return;
     }
-    const QString tempo = m_form.txt_BPM->text();
+    const QString tempo = m_controls.tempo->text();
     const bool hesitating =
         isKept() && tempo != m_tempo && ravolt::MayBecomeNumber(tempo.toStdString(), m_format);
     m_quiet.start(hesitating ? kHesitationMs : kQuietMs);
@@ -484,13 +467,13 @@ void Announcer::onChanged()
 
 // A Page key at either end changes nothing, and silence would leave the
 // user unsure whether the key was heard.
-void Announcer::onRateHeld()
+void Announcer::rateHeld()
 {
     m_rateHeld = true;
     onChanged();
 }
 
-void Announcer::onResultCopied()
+void Announcer::resultCopied()
 {
     m_copied = true;
     onChanged();
@@ -498,14 +481,14 @@ void Announcer::onResultCopied()
 
 void Announcer::announce()
 {
-    const bool reset = m_form.Check1->isChecked();
-    const QString rate = m_form.Label4->text();
-    const QString result = m_form.Label1->text();
-    const QString tempo = m_form.txt_BPM->text();
+    const bool reset = m_controls.reset->isChecked();
+    const QString rate = m_controls.rateCaption->text();
+    const QString result = m_controls.result->text();
+    const QString tempo = m_controls.tempo->text();
     const bool kept = isKept();
     QStringList said;
     if (m_focusKept) {
-        const QString name = m_form.txt_BPM->accessibleName();
+        const QString name = m_controls.tempo->accessibleName();
         said << (tempo.isEmpty()
                      ? name + QStringLiteral(": empty")
                      : name + QStringLiteral(": ") + tempo + QStringLiteral(" selected"));
@@ -516,7 +499,7 @@ void Announcer::announce()
         said << (reset ? QStringLiteral("Reset checked") : QStringLiteral("Reset not checked"));
     bool rateSaid = true;
     if (m_rateHeld) {
-        const bool top = m_form.Slider1->value() == m_form.Slider1->maximum();
+        const bool top = m_controls.rate->value() == m_controls.rate->maximum();
         said << rate + (top ? QStringLiteral(", the highest") : QStringLiteral(", the lowest"));
     } else if (rate != m_rate) {
         said << rate;

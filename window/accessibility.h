@@ -19,27 +19,47 @@
 
 #include "ravolt/core.h"
 
-class Form1;
+class QAccessibleInterface;
+class QCheckBox;
+class QLabel;
+class ResultLabel;
+class TempoBox;
+class TipSlider;
 
 namespace ravolt::accessibility {
 
-// Once per application, before any window exists.
-void InstallFactory();
+// The interfaces of the controls, for the window's factory of accessible
+// interfaces: the factory knows which object is which control.
+QAccessibleInterface* SliderInterface(TipSlider* slider);
+QAccessibleInterface* TempoBoxInterface(TempoBox* box);
+QAccessibleInterface* ResultInterface(ResultLabel* label);
+// Null if object is no Announcer.
+QAccessibleInterface* AnnouncerInterface(QObject* object);
 
 // The focus is back in widget from a popup (a menu), which Qt does not
 // report: a reader would otherwise go on presenting the window, and say
 // nothing of where the focus is.
 void ReportFocusBack(QWidget& widget);
 
+// What the announcer reads: the window's tempo box, Reset box, rate slider,
+// rate caption and result label. They outlive the announcer, a child of
+// the window that holds them.
+struct AnnouncedControls {
+    TempoBox* tempo;
+    QCheckBox* reset;
+    TipSlider* rate;
+    QLabel* rateCaption;
+    QLabel* result;
+};
+
 // Announces, once the window has been still for a moment after a change, a
 // new state of Reset, a new rate, the first rows of a new result or that the
 // result was cleared; an edit that leaves them as they were says nothing.
 // A tempo that is not a number, with the result kept, is said to be so,
 // with the tempo and rate the result was computed at; the words come from
-// the recompute's outcome, and the format is the one the window reads
-// numbers with.
-void AnnounceChanges(Form1& form, const ravolt::NumberFormat& format);
-
+// the recompute's outcome (recomputed(), which the window calls after each
+// recompute), and the format is the one the window reads numbers with.
+//
 // The object a screen reader hears the announcements from: role
 // notification, its name the last announcement. It never appears on
 // screen. Each announcement is an announcement event where Qt has them
@@ -48,7 +68,16 @@ void AnnounceChanges(Form1& form, const ravolt::NumberFormat& format);
 // the event.
 class Announcer : public QWidget {
   public:
-    Announcer(Form1& form, const ravolt::NumberFormat& format);
+    // A hidden child of window.
+    Announcer(QWidget& window, const AnnouncedControls& controls,
+              const ravolt::NumberFormat& format);
+
+    // What the window tells of its work: a recompute and what it did to the
+    // result, a Page key that left the rate at an end of its range, the
+    // result gone to the clipboard.
+    void recomputed(ravolt::ResultKind outcome);
+    void rateHeld();
+    void resultCopied();
 
     QString message() const { return m_message; }
     // A change is waiting for the window to be still.
@@ -70,19 +99,15 @@ class Announcer : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void onRecomputed(ravolt::ResultKind outcome);
     void onChanged();
-    void onRateHeld();
-    void onResultCopied();
     void announce();
     bool isKept() const; // the box holds text that is no number
     QString keptFor() const;
 
-    Form1& m_form;
-    // The form's tempo box, for the event filter: events reach the filter
-    // while the form is being taken down, when its members are not to be
-    // read any more.
-    const QObject* const m_box;
+    // Pointers of the announcer's own: events reach the event filter while
+    // the window is being taken down, when the window's members are not to
+    // be read any more.
+    const AnnouncedControls m_controls;
     ravolt::NumberFormat m_format;
     bool m_reset; // what was last announced, or shown at start
     QString m_rate;

@@ -8,7 +8,7 @@
 #include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
 
-#include "accessibility.h"
+#include "accessibility_factory.h"
 #include "layout.h"
 
 namespace ravolt {
@@ -167,7 +167,7 @@ void PrepareApplication(QApplication& app)
     QApplication::setFont(layout::FontFor(layout::Font::Default));
     // Lets the desktop match the window to its entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(RAVOLT_APP_ID));
-    accessibility::InstallFactory();
+    InstallAccessibilityFactory();
 }
 
 std::unique_ptr<Form1> ShowMainWindow()
