@@ -33,9 +33,9 @@
 
 #include "application.h"
 #include "bare_window.h"
-#include "layout.h"
+#include "controls/tip_slider.h"
+#include "design_table.h"
 #include "ravolt/core.h"
-#include "tip_slider.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-#include "accessibility.h"
+#include "accessibility/interfaces.h"
+#include "controls/result_label.h"
+#include "controls/tempo_box.h"
+#include "controls/tip_slider.h"
 #include "form1.h"
-#include "result_label.h"
-#include "tempo_box.h"
-#include "tip_slider.h"
 
 namespace ravolt {
 namespace {

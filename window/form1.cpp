@@ -13,12 +13,13 @@
 
 #include <utility>
 
-#include "accessibility.h"
-#include "fixed_size_window.h"
-#include "layout.h"
-#include "reset_box.h"
-#include "result_label.h"
-#include "tip_slider.h"
+#include "accessibility/announcer.h"
+#include "accessibility/interfaces.h"
+#include "controls/reset_box.h"
+#include "controls/result_label.h"
+#include "controls/tip_slider.h"
+#include "design_table.h"
+#include "platform/fixed_size_window.h"
 #include "window_icon.h"
 
 using namespace ravolt::layout;

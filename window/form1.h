@@ -19,8 +19,8 @@
 
 #include <QWidget>
 
+#include "controls/tempo_box.h"
 #include "ravolt/core.h"
-#include "tempo_box.h"
 
 class QCheckBox;
 class QLabel;
