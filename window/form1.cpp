@@ -124,8 +124,8 @@ void Form1::placeControls()
 
     Check1->setChecked(true);
 
-    Slider1->setRange(1, 20);
-    Slider1->setValue(10);
+    Slider1->setRange(ravolt::kSliderMinimum, ravolt::kSliderMaximum);
+    Slider1->setValue(ravolt::kSliderRateOne);
     Slider1->setSingleStep(1);
     Slider1->setPageStep(5);
     Slider1->setTickPosition(QSlider::TicksBelow);
@@ -258,7 +258,7 @@ void Form1::txt_BPM_Change()
     const CaptionSizing sizing(*this);
     Ravolt();
     if (Check1->isChecked())
-        Slider1->setValue(10);
+        Slider1->setValue(ravolt::kSliderRateOne);
 }
 
 // The start first, then the length: the caret goes to the start and the

@@ -26,7 +26,7 @@
 #include <cstring>
 #include <mutex>
 #include <pthread.h>
-#ifndef _WIN32
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -52,7 +52,7 @@ struct OwnVariable {
 };
 OwnVariable g_own[] = {{"QT_WAYLAND_DECORATION", {}}, {"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", {}}};
 
-#ifndef _WIN32
+#ifndef Q_OS_WIN
 // The user's "NAME=value" of each, made before anything forks.
 QByteArray g_userEntry[std::size(g_own)];
 
@@ -134,7 +134,7 @@ int ThreadCreationError()
     Refuse(QByteArray("cannot start: no thread can be created (") + std::strerror(error) + ")");
 }
 
-#ifdef _WIN32
+#ifdef Q_OS_WIN
 // Windows gives a process no limit of its address space, data, stack or
 // files to start under, and no SIGPIPE.
 void RefuseWithoutRoomForQt() {}
@@ -337,7 +337,7 @@ Launch::Launch(char* name)
         if (qEnvironmentVariableIsSet(own.name))
             own.users = qgetenv(own.name);
     }
-#ifndef _WIN32
+#ifndef Q_OS_WIN
     for (std::size_t i = 0; i < std::size(g_own); ++i) {
         if (g_own[i].users)
             g_userEntry[i] = QByteArray(g_own[i].name) + "=" + *g_own[i].users;
