@@ -118,6 +118,11 @@ def session_bus(work):
         bus.wait()
 
 
+# The dynamic loader's refusal of a library it cannot map.
+LOADER_REFUSAL = (r"\S+: error while loading shared libraries: \S+: (?:failed to map segment "
+                  r"from shared object|cannot allocate memory|cannot map zero-fill pages)")
+
+
 # Run as another user allowed one process, which a thread would exceed.
 ONE_PROCESS = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "prlimit",
                "--nproc=1"]
@@ -333,8 +338,11 @@ def bad_environment(program):
         # the line blamed the display), Qt's threads did not start (and Qt
         # waited for ever for its D-Bus thread), fontconfig crashed, an
         # allocation threw.
+        # Where even the libraries do not fit (ICU's data on Debian testing),
+        # the loader's own line, before the program runs, says so instead.
         *((f"address space of {kb} kB", 24, f"-v {kb}", {},
-           "?" + limit_line.format(f"the address space is limited to {kb} kB", "-v", "little"))
+           "?(?:" + limit_line.format(f"the address space is limited to {kb} kB", "-v", "little") +
+           "|" + LOADER_REFUSAL + ")")
           for kb in (80000, 90000, 95000, 100000, 105000, 108000)),
         # Too little data: an allocation threw in the font database,
         # fontconfig and expat crashed, no thread could be made.

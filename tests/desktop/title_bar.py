@@ -74,6 +74,17 @@ def client_area(screen):
     return band
 
 
+def point_at(point):
+    """The pointer to `point` as enter_at, and back once the compositor has
+    drawn its sprite there: it has taken the move then, and a click that
+    follows lands where the test aims, however busy the machine."""
+    before = screen.read()
+    enter_at(point)
+    near = (max(point[0] - 12, 0), max(point[1] - 12, 0), 24, 24)
+    screen.when(lambda shot: shot.differs_from(before, near),
+                f"no pointer drawn at {point} after moving it there")
+
+
 def wait_for(what, condition, seconds=5):
     """Polls `condition` until it holds; `what` (a text, or a function
     called then for one) says what failed otherwise."""
@@ -252,8 +263,7 @@ def check(program):
 
         # A drag on the caption moves the window by as much.
         grip = (caption[0] + 4, (rows[0] + rows[1]) // 2)
-        enter_at(grip)
-        time.sleep(0.2)
+        point_at(grip)
         steps = ["mousedown", "1", "sleep", "0.1"]
         for i in range(1, 7):
             steps += ["mousemove", grip[0] + 60 * i // 6, grip[1] + 40 * i // 6, "sleep", "0.05"]
@@ -266,8 +276,7 @@ def check(program):
         at = {kind: (x + 60, y + 40) for kind, (x, y) in at.items()}
 
         # Minimize takes the window off the screen; the program goes on.
-        enter_at(at["minimize"])
-        time.sleep(0.2)
+        point_at(at["minimize"])
         xdotool("click", "1")
         wait_for("the window still on the screen after a click on minimize",
                  lambda: client_area(Screen()) is None)
@@ -283,8 +292,7 @@ def check(program):
         close = [rect for kind, rect in buttons if kind == "close"]
         if not close:
             fail("no close button on a second start")
-        enter_at(centre(close[0]))
-        time.sleep(0.2)
+        point_at(centre(close[0]))
         xdotool("click", "1")
         try:
             status = process.wait(timeout=5)
