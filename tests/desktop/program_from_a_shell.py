@@ -2,7 +2,7 @@
 """The real program started as a user starts it from a shell.
 
   bad-environment: where Qt cannot run, the program prints one line naming
-      the cause, the whole line as the README has it, and exits with a
+      the cause, the whole line as docs/testing.md has it, and exits with a
       non-zero status within a few seconds, without a core dump or a hang:
       no display, a dead X display, a dead Wayland socket, an X display of a
       depth Qt cannot draw on, an address space too small for Qt's threads
