@@ -4,7 +4,7 @@
 
 PRESET_BUILD = cmake --preset $(1) >/dev/null && cmake --build --preset $(1)
 
-.PHONY: run test test-release test-debian bench fuzz package windows test-windows format
+.PHONY: run test test-release test-debian bench fuzz package windows test-windows format format-check
 
 # The program alone: neither the tests nor the benchmarks, nor their tools.
 run:
@@ -14,7 +14,7 @@ run:
 
 # Every test, then all of them again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then a short fixed pass of each fuzzer.
-test: test-release
+test: test-release format-check
 	@$(call PRESET_BUILD,sanitize)
 	@ctest --preset sanitize
 	@$(call PRESET_BUILD,fuzz)
@@ -60,3 +60,7 @@ fuzz:
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# The tree's C++ as .clang-format has it; `make format` fixes what it finds.
+format-check:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror

@@ -1,17 +1,17 @@
 #include <QApplication>
 
 #include "application.h"
-#include "launch.h"
-#include "own_title_bar.h"
+#include "platform/launch.h"
+#include "platform/wayland_plugins.h"
 
 int main(int, char* argv[])
 {
     ravolt::Launch launch(argv[0]);
     QApplication app(launch.argc, launch.argv);
-    if (!launch.canDraw())
+    if (!launch.canDraw(ravolt::MainWindowSize()))
         return 1;
     ravolt::PrepareApplication(app);
-    ravolt::UseOwnTitleBar();
+    ravolt::ChooseWaylandPlugins();
     const auto window = ravolt::ShowMainWindow();
     launch.shown(*window);
     launch.started();

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "layout.h"
+#include "design_table.h"
 
 struct BareWindow {
     BareWindow()

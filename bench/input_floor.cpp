@@ -18,7 +18,7 @@
 
 #include "application.h"
 #include "bare_window.h"
-#include "layout.h"
+#include "design_table.h"
 #include "ravolt/core.h"
 
 namespace {
@@ -47,8 +47,8 @@ struct Floor {
         edit.setAlignment(Qt::AlignCenter);
         edit.setMaxLength(6);
         Place(slider, "Slider1");
-        slider.setRange(1, 20);
-        slider.setValue(10);
+        slider.setRange(ravolt::kSliderMinimum, ravolt::kSliderMaximum);
+        slider.setValue(ravolt::kSliderRateOne);
         slider.setPageStep(5);
         slider.setTickPosition(QSlider::TicksBelow);
         slider.setTickInterval(1);

@@ -26,7 +26,7 @@
 
 #include "application.h"
 #include "bare_window.h"
-#include "layout.h"
+#include "design_table.h"
 #include "ravolt/core.h"
 
 namespace {

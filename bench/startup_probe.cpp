@@ -10,8 +10,8 @@
 #include "bare_window.h"
 #else
 #include "application.h"
-#include "launch.h"
-#include "own_title_bar.h"
+#include "platform/launch.h"
+#include "platform/wayland_plugins.h"
 #endif
 
 namespace {
@@ -56,7 +56,7 @@ int main(int argc, char* argv[])
     ravolt::PrepareApplication(app);
     // On Wayland its own title bar, and on Qt 6.4 the buffers that go with
     // it, whose graphics stack is most of the start-up there.
-    ravolt::UseOwnTitleBar();
+    ravolt::ChooseWaylandPlugins();
     // As the program does it; the filter goes on before the first paint
     // can happen, since painting waits for the event loop.
     const auto window = ravolt::ShowMainWindow();

@@ -33,9 +33,9 @@
 
 #include "application.h"
 #include "bare_window.h"
-#include "layout.h"
+#include "controls/tip_slider.h"
+#include "design_table.h"
 #include "ravolt/core.h"
-#include "tip_slider.h"
 
 namespace {
 
@@ -111,8 +111,8 @@ QRect ThumbRect(const QSlider& slider)
 void ConfigureSlider(QSlider& slider)
 {
     Place(slider, "Slider1");
-    slider.setRange(1, 20);
-    slider.setValue(10);
+    slider.setRange(ravolt::kSliderMinimum, ravolt::kSliderMaximum);
+    slider.setValue(ravolt::kSliderRateOne);
     slider.setPageStep(5);
     slider.setTickPosition(QSlider::TicksBelow);
     slider.setTickInterval(1);
@@ -210,8 +210,8 @@ struct Floor {
             edit.setMaxLength(6);
             edit.setText(QStringLiteral("12"));
             QObject::connect(&edit, &QLineEdit::textChanged, &edit, [this] {
-                if ((this->has & Slider) && slider.value() != 10)
-                    slider.setValue(10); // which shows the result too
+                if ((this->has & Slider) && slider.value() != ravolt::kSliderRateOne)
+                    slider.setValue(ravolt::kSliderRateOne); // which shows the result too
                 else
                     showResult();
             });
@@ -408,7 +408,7 @@ struct Dragger {
             }
             release();
         }
-        slider.setValue(10);
+        slider.setValue(ravolt::kSliderRateOne);
         Repaint();
     }
     QPoint grip() const { return slider.mapTo(&window, ThumbRect(slider).center()); }

@@ -33,7 +33,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "layout.h"
+#include "design_table.h"
 
 namespace {
 

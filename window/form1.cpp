@@ -13,12 +13,13 @@
 
 #include <utility>
 
-#include "accessibility.h"
-#include "fixed_size_window.h"
-#include "layout.h"
-#include "reset_box.h"
-#include "result_label.h"
-#include "tip_slider.h"
+#include "accessibility/announcer.h"
+#include "accessibility/interfaces.h"
+#include "controls/reset_box.h"
+#include "controls/result_label.h"
+#include "controls/tip_slider.h"
+#include "design_table.h"
+#include "platform/fixed_size_window.h"
 #include "window_icon.h"
 
 using namespace ravolt::layout;
@@ -60,7 +61,19 @@ Form1::Form1(QWidget* parent)
     placeControls();
     connectControls();
     Form1_Load();
-    ravolt::accessibility::AnnounceChanges(*this, m_format);
+    announceChanges();
+}
+
+// What assistive technology hears of the window's work, read from the
+// controls the design names: the tempo box txt_BPM, the Reset box Check1,
+// the rate slider Slider1, its caption Label4 and the result Label1.
+void Form1::announceChanges()
+{
+    using ravolt::accessibility::Announcer;
+    auto* announcer = new Announcer(*this, {txt_BPM, Check1, Slider1, Label4, Label1}, m_format);
+    connect(this, &Form1::recomputed, announcer, &Announcer::recomputed);
+    connect(this, &Form1::rateHeld, announcer, &Announcer::rateHeld);
+    connect(this, &Form1::resultCopied, announcer, &Announcer::resultCopied);
 }
 
 void Form1::createControls()
@@ -111,8 +124,8 @@ void Form1::placeControls()
 
     Check1->setChecked(true);
 
-    Slider1->setRange(1, 20);
-    Slider1->setValue(10);
+    Slider1->setRange(ravolt::kSliderMinimum, ravolt::kSliderMaximum);
+    Slider1->setValue(ravolt::kSliderRateOne);
     Slider1->setSingleStep(1);
     Slider1->setPageStep(5);
     Slider1->setTickPosition(QSlider::TicksBelow);
@@ -245,7 +258,7 @@ void Form1::txt_BPM_Change()
     const CaptionSizing sizing(*this);
     Ravolt();
     if (Check1->isChecked())
-        Slider1->setValue(10);
+        Slider1->setValue(ravolt::kSliderRateOne);
 }
 
 // The start first, then the length: the caret goes to the start and the

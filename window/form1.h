@@ -19,8 +19,8 @@
 
 #include <QWidget>
 
+#include "controls/tempo_box.h"
 #include "ravolt/core.h"
-#include "tempo_box.h"
 
 class QCheckBox;
 class QLabel;
@@ -63,6 +63,7 @@ class Form1 : public QWidget {
     void createControls();
     void placeControls();
     void connectControls();
+    void announceChanges();
 
     void Form1_Load();
     void txt_BPM_Change();
@@ -83,7 +84,7 @@ class Form1 : public QWidget {
     ravolt::NumberFormat m_format;
     QMenu* m_resultMenu = nullptr; // made on the first right click
     QAction* m_copyResult = nullptr;
-    QMenu* m_tempoMenu = nullptr; // the last one opened
-    bool m_menuFromKeyboard = false; // the tempo box's menu on its way
+    QMenu* m_tempoMenu = nullptr;      // the last one opened
+    bool m_menuFromKeyboard = false;   // the tempo box's menu on its way
     bool m_highlightOnRelease = false; // the result's menu, opened by a held button
 };

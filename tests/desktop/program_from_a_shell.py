@@ -2,7 +2,7 @@
 """The real program started as a user starts it from a shell.
 
   bad-environment: where Qt cannot run, the program prints one line naming
-      the cause, the whole line as the README has it, and exits with a
+      the cause, the whole line as docs/testing.md has it, and exits with a
       non-zero status within a few seconds, without a core dump or a hang:
       no display, a dead X display, a dead Wayland socket, an X display of a
       depth Qt cannot draw on, an address space too small for Qt's threads
@@ -28,7 +28,6 @@ import contextlib
 import os
 import random
 import re
-import select
 import shutil
 import signal
 import subprocess
@@ -40,6 +39,7 @@ from x_window import window_of
 
 # The screen as the tests read it, shared with the Qt Test programs' header.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import harness  # noqa: E402
 import screen  # noqa: E402
 
 # How long a start that cannot succeed may take to say so.
@@ -85,33 +85,15 @@ def x_server(depth):
     """An Xvfb of its own with one screen of the given depth: its DISPLAY.
     It does not reset when its last client leaves, which would refuse a
     program connecting just then (xdotool comes and goes while it starts)."""
-    read_end, write_end = os.pipe()
     # Not -displayfd's own choice: it looks only at this /tmp's locks.
     display = free_display(random.randrange(2000, 30000))
-    server = subprocess.Popen(["Xvfb", display, "-displayfd", str(write_end), "-screen", "0",
-                               f"800x600x{depth}", "-nolisten", "tcp", "-noreset"],
-                              pass_fds=(write_end,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    # The whole line: Xvfb writes the number and the line feed apart, and
-    # dies if the pipe has closed in between.
-    said, deadline = b"", time.monotonic() + 10
-    while not said.endswith(b"\n") and time.monotonic() < deadline:
-        ready, _, _ = select.select([read_end], [], [], 1)
-        if ready:
-            chunk = os.read(read_end, 64)
-            if not chunk:
-                break
-            said += chunk
-    os.close(read_end)
-    number = said.decode().strip()
+    server, number = harness.start_xvfb(f"800x600x{depth}", display, extra=("-noreset",))
     try:
         if not number:
             fail(f"Xvfb at depth {depth} did not start")
-        yield f":{number}"
+        yield number
     finally:
-        server.terminate()
-        server.wait()
+        harness.stop(server)
 
 
 @contextlib.contextmanager
@@ -159,15 +141,12 @@ def weston(work):
                               env={**os.environ, "XDG_RUNTIME_DIR": work},
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        deadline = time.monotonic() + 10
-        while not os.path.exists(os.path.join(work, socket)):
-            if server.poll() is not None or time.monotonic() > deadline:
-                fail("weston did not start")
-            time.sleep(0.05)
+        if not harness.wait_until(lambda: os.path.exists(os.path.join(work, socket)) or
+                                  server.poll() is not None, 10) or server.poll() is not None:
+            fail("weston did not start")
         yield socket
     finally:
-        server.terminate()
-        server.wait()
+        harness.stop(server)
 
 
 def start(program, env, work, limit=None, prefix=()):

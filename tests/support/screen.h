@@ -22,7 +22,7 @@
 namespace screen {
 
 inline constexpr QRgb kTempoBox = qRgb(255, 128, 0); // the tempo box's fill
-inline constexpr int kDueMs = 3000; // for a frame that is due at once
+inline constexpr int kDueMs = 3000;                  // for a frame that is due at once
 
 // The whole screen, or one X window by id, as it is now; a null image if
 // it cannot be read.
@@ -72,8 +72,7 @@ inline QImage WithoutCaret(QImage image)
 
 // Reads the screen (or the window) until `drawn` holds on what was read:
 // that read, or a null image once `ms` have passed without it.
-template <typename Drawn>
-QImage When(Drawn drawn, int ms = kDueMs, unsigned long window = 0)
+template <typename Drawn> QImage When(Drawn drawn, int ms = kDueMs, unsigned long window = 0)
 {
     QImage shot;
     const bool seen = QTest::qWaitFor(
@@ -88,8 +87,7 @@ QImage When(Drawn drawn, int ms = kDueMs, unsigned long window = 0)
 // Reads until two reads in a row are alike with the caret painted out and
 // `drawn` holds on them: that read, caret painted out, or a null image once
 // `ms` have passed. A picture still being drawn differs from the next.
-template <typename Drawn>
-QImage Settled(Drawn drawn, int ms = kDueMs, unsigned long window = 0)
+template <typename Drawn> QImage Settled(Drawn drawn, int ms = kDueMs, unsigned long window = 0)
 {
     QImage before;
     const QImage last = When(

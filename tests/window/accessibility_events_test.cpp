@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "accessibility.h"
+#include "accessibility/announcer.h"
 #include "prompt_waits.h"
 #include "window_test_support.h"
 

@@ -8,8 +8,8 @@
 #include <QTest>
 #include <QWindow>
 
-#include "layout.h"
-#include "result_label.h"
+#include "controls/result_label.h"
+#include "design_table.h"
 #include "window_test_support.h"
 
 using ravolt::layout::Font;

@@ -10,9 +10,9 @@
 #include <QTest>
 
 #include "application.h"
+#include "controls/tip_slider.h"
 #include "form1.h"
 #include "ravolt/core.h"
-#include "tip_slider.h"
 
 // Like QTEST_MAIN, but the application is prepared as the program prepares
 // it, so tests see its style and fonts.

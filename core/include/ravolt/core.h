@@ -110,6 +110,12 @@ inline constexpr std::string_view ResultHeading = "Ravolt:";
 inline constexpr std::string_view RateCaptionPrefix = "Rate: ";
 inline constexpr std::string_view RateSuffix = "x";
 
+// The slider's positions: from the lowest to the highest rate, and the one
+// of rate 1, where it starts and where Reset puts it back.
+inline constexpr std::int32_t kSliderMinimum = 1;
+inline constexpr std::int32_t kSliderMaximum = 20;
+inline constexpr std::int32_t kSliderRateOne = 10;
+
 // The rate a slider position stands for (the "rate" of ComputeDisplay), and
 // the position nearest to a rate, for whoever reports or sets the slider as a
 // rate rather than as a position (a screen reader). A rate's step is

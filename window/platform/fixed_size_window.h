@@ -30,7 +30,7 @@
 // hold the window, as a newer Qt (6.8) takes the compositor's size whatever
 // they say.
 // A maximize that the compositor makes by itself (weston's key) reaches the
-// window only after Qt has taken its size: the title bar (title_bar/) lifts
+// window only after Qt has taken its size: the title bar (wayland/title_bar/) lifts
 // the limits in time for it, and the window lifts its own to match as the
 // state reaches it.
 // Full screen needs no lifting: a smaller surface is allowed there, and it

@@ -6,7 +6,7 @@
 // says yes and draws nothing itself: Qt makes a window in shared memory on
 // its own and asks an integration only for one that would draw with OpenGL,
 // which this one refuses (the program has none). Loaded by Qt's client
-// buffer integration factory as "ravolt-shm" (own_title_bar.cpp chooses
+// buffer integration factory as "ravolt-shm" (platform/wayland_plugins.cpp chooses
 // it). Qt 6.5 and later frame a window without starting an integration.
 #include <QtWaylandClient/private/qwaylandclientbufferintegration_p.h>
 #include <QtWaylandClient/private/qwaylandclientbufferintegrationplugin_p.h>

@@ -1,4 +1,4 @@
-#include "tip_slider.h"
+#include "controls/tip_slider.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "tempo_box.h"
+#include "controls/tempo_box.h"
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>

@@ -1,16 +1,5 @@
-// What assistive technology finds in the window beyond Qt's own interfaces:
-//  - the window is a frame, named by its title;
-//  - the slider's value is the rate (1.5 at position 15, from 0.1 to 2 in
-//    steps of 0.1), and setting it moves the slider as a program write does;
-//  - the result label has a text interface, so it can be read line by line;
-//  - a hidden notification speaks what a change did, since the focus never
-//    leaves the tempo box and readers ignore changes of a label's name; it
-//    also says what a toggle of Reset did, which a reader hears from the
-//    check box itself only if it gets there before the focus is back in the
-//    box (Orca 48 does not), that a Page key met the end of the range, that
-//    the result was copied, and where the focus is after a Tab that a
-//    reader would otherwise pass over in silence. While the tempo is not a
-//    number and the result is kept, it says so, and what the result is for.
+// The hidden notification that speaks what a change in the window did (see
+// interfaces.h for what else assistive technology finds).
 #pragma once
 
 #include <QString>
@@ -19,27 +8,32 @@
 
 #include "ravolt/core.h"
 
-class Form1;
+class QCheckBox;
+class QLabel;
+class TempoBox;
+class TipSlider;
 
 namespace ravolt::accessibility {
 
-// Once per application, before any window exists.
-void InstallFactory();
-
-// The focus is back in widget from a popup (a menu), which Qt does not
-// report: a reader would otherwise go on presenting the window, and say
-// nothing of where the focus is.
-void ReportFocusBack(QWidget& widget);
+// What the announcer reads: the window's tempo box, Reset box, rate slider,
+// rate caption and result label. They outlive the announcer, a child of
+// the window that holds them.
+struct AnnouncedControls {
+    TempoBox* tempo;
+    QCheckBox* reset;
+    TipSlider* rate;
+    QLabel* rateCaption;
+    QLabel* result;
+};
 
 // Announces, once the window has been still for a moment after a change, a
 // new state of Reset, a new rate, the first rows of a new result or that the
 // result was cleared; an edit that leaves them as they were says nothing.
 // A tempo that is not a number, with the result kept, is said to be so,
 // with the tempo and rate the result was computed at; the words come from
-// the recompute's outcome, and the format is the one the window reads
-// numbers with.
-void AnnounceChanges(Form1& form, const ravolt::NumberFormat& format);
-
+// the recompute's outcome (recomputed(), which the window calls after each
+// recompute), and the format is the one the window reads numbers with.
+//
 // The object a screen reader hears the announcements from: role
 // notification, its name the last announcement. It never appears on
 // screen. Each announcement is an announcement event where Qt has them
@@ -48,7 +42,16 @@ void AnnounceChanges(Form1& form, const ravolt::NumberFormat& format);
 // the event.
 class Announcer : public QWidget {
   public:
-    Announcer(Form1& form, const ravolt::NumberFormat& format);
+    // A hidden child of window.
+    Announcer(QWidget& window, const AnnouncedControls& controls,
+              const ravolt::NumberFormat& format);
+
+    // What the window tells of its work: a recompute and what it did to the
+    // result, a Page key that left the rate at an end of its range, the
+    // result gone to the clipboard.
+    void recomputed(ravolt::ResultKind outcome);
+    void rateHeld();
+    void resultCopied();
 
     QString message() const { return m_message; }
     // A change is waiting for the window to be still.
@@ -70,19 +73,15 @@ class Announcer : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void onRecomputed(ravolt::ResultKind outcome);
     void onChanged();
-    void onRateHeld();
-    void onResultCopied();
     void announce();
     bool isKept() const; // the box holds text that is no number
     QString keptFor() const;
 
-    Form1& m_form;
-    // The form's tempo box, for the event filter: events reach the filter
-    // while the form is being taken down, when its members are not to be
-    // read any more.
-    const QObject* const m_box;
+    // Pointers of the announcer's own: events reach the event filter while
+    // the window is being taken down, when the window's members are not to
+    // be read any more.
+    const AnnouncedControls m_controls;
     ravolt::NumberFormat m_format;
     bool m_reset; // what was last announced, or shown at start
     QString m_rate;

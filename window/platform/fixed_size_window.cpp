@@ -1,4 +1,4 @@
-#include "fixed_size_window.h"
+#include "platform/fixed_size_window.h"
 
 #include <QEvent>
 #include <QGuiApplication>

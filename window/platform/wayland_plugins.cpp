@@ -1,4 +1,4 @@
-#include "own_title_bar.h"
+#include "platform/wayland_plugins.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -10,7 +10,7 @@
 
 namespace ravolt {
 
-void UseOwnTitleBar()
+void ChooseWaylandPlugins()
 {
 #ifdef RAVOLT_TITLE_BAR_FILE
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
@@ -32,7 +32,7 @@ void UseOwnTitleBar()
     qputenv("QT_WAYLAND_DECORATION", "ravolt");
 #ifdef RAVOLT_SHM_BUFFERS_FILE
     // Qt 6.4 frames a window only once a client buffer integration has said
-    // it may, and its own maps EGL, Mesa and LLVM to say so (shm_buffers/).
+    // it may, and its own maps EGL, Mesa and LLVM to say so (wayland/shm_buffers/).
     // A user's choice of integration, or of Qt's EGL platform, stands.
     if (QGuiApplication::platformName() == QLatin1String("wayland") &&
         !qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION") &&

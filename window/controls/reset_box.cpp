@@ -1,4 +1,4 @@
-#include "reset_box.h"
+#include "controls/reset_box.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
-#include "launch.h"
+#include "platform/launch.h"
 
-#include "layout.h"
+#include "design_table.h"
 
 #include <QBackingStore>
 #include <QByteArray>
@@ -26,7 +26,7 @@
 #include <cstring>
 #include <mutex>
 #include <pthread.h>
-#ifndef _WIN32
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -52,7 +52,7 @@ struct OwnVariable {
 };
 OwnVariable g_own[] = {{"QT_WAYLAND_DECORATION", {}}, {"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", {}}};
 
-#ifndef _WIN32
+#ifndef Q_OS_WIN
 // The user's "NAME=value" of each, made before anything forks.
 QByteArray g_userEntry[std::size(g_own)];
 
@@ -134,7 +134,7 @@ int ThreadCreationError()
     Refuse(QByteArray("cannot start: no thread can be created (") + std::strerror(error) + ")");
 }
 
-#ifdef _WIN32
+#ifdef Q_OS_WIN
 // Windows gives a process no limit of its address space, data, stack or
 // files to start under, and no SIGPIPE.
 void RefuseWithoutRoomForQt() {}
@@ -288,7 +288,7 @@ QByteArray ScaleSettings()
 // largest at which the client area fits the screen the window opens on.
 constexpr qreal kSmallestScale = 0.5;
 
-void RefuseScale(const QScreen& screen)
+void RefuseScale(const QScreen& screen, const QSize& client)
 {
     const qreal scale = screen.devicePixelRatio();
     const QByteArray said = "cannot start: the window's scale, " +
@@ -298,7 +298,6 @@ void RefuseScale(const QScreen& screen)
     if (scale < kSmallestScale)
         Refuse(said + "is below " + QByteArray::number(kSmallestScale) +
                ", at which the text is 5.5 pixels high");
-    const QSize client(layout::kClientWidthPx, layout::kClientHeightPx);
     const QSize room = screen.geometry().size();
     if (client.width() > room.width() || client.height() > room.height())
         Refuse(said + "makes the window larger than the screen");
@@ -338,7 +337,7 @@ Launch::Launch(char* name)
         if (qEnvironmentVariableIsSet(own.name))
             own.users = qgetenv(own.name);
     }
-#ifndef _WIN32
+#ifndef Q_OS_WIN
     for (std::size_t i = 0; i < std::size(g_own); ++i) {
         if (g_own[i].users)
             g_userEntry[i] = QByteArray(g_own[i].name) + "=" + *g_own[i].users;
@@ -357,11 +356,11 @@ Launch::Launch(char* name)
 // of the true-colour depths of today's X servers, a window of the kind the
 // program shows is made and painted once, unshown, to find out; the usual
 // start is spared the round trips.
-bool Launch::canDraw() const
+bool Launch::canDraw(const QSize& window) const
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen)
-        RefuseScale(*screen);
+        RefuseScale(*screen, window);
     if (QGuiApplication::platformName() != QLatin1String("xcb") ||
         (screen && (screen->depth() == 24 || screen->depth() == 32)))
         return true;

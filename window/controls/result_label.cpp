@@ -1,4 +1,4 @@
-#include "result_label.h"
+#include "controls/result_label.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

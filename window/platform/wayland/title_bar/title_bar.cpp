@@ -3,7 +3,7 @@
 // no maximize. Qt's decorations draw maximize whatever the window's flags
 // say (bradient up to 6.11; adwaita shows what the desktop's button layout
 // names), and the window is of a fixed size. Loaded by Qt's decoration
-// factory as the plugin "ravolt" (own_title_bar.cpp chooses it).
+// factory as the plugin "ravolt" (platform/wayland_plugins.cpp chooses it).
 //
 // The frame has no resize edges, and a double click on the bar does
 // nothing: there is no size to change to. A right click asks the compositor

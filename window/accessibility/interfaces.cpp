@@ -1,18 +1,15 @@
-#include "accessibility.h"
+#include "accessibility/interfaces.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QCheckBox>
 #include <QFontMetrics>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QMargins>
-#include <QStringList>
 
-#include "form1.h"
+#include "accessibility/announcer.h"
+#include "controls/result_label.h"
+#include "controls/tempo_box.h"
+#include "controls/tip_slider.h"
 #include "ravolt/core.h"
-#include "result_label.h"
-#include "tip_slider.h"
 
 namespace ravolt::accessibility {
 namespace {
@@ -28,15 +25,6 @@ int OffsetForTextAt(int offset, int characterCount, QAccessible::TextBoundaryTyp
     return offset;
 }
 
-// A musician mostly wants the beat and its half; the other rows are fixed
-// multiples of the first and are one review away in the result label.
-// Eight lines take some seconds to speak, and the next keystroke would cut
-// them off anyway.
-QString FirstRows(const QString& result)
-{
-    return result.split(u'\n').mid(1, 2).join(QStringLiteral(", "));
-}
-
 // The tempo box's description: the rate and the first rows of the result,
 // as the window shows them now and in the words of the announcements (so
 // that a result kept beside a tempo that is not a number is said to be
@@ -50,9 +38,9 @@ QString FirstRows(const QString& result)
 QString StateNow(const TempoBox* box)
 {
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
-    if (const auto* form = qobject_cast<const Form1*>(box->parent())) {
-        const auto* announcer =
-            dynamic_cast<const Announcer*>(form->findChild<QWidget*>(QStringLiteral("announcer")));
+    if (const QWidget* window = box->parentWidget()) {
+        const auto* announcer = dynamic_cast<const Announcer*>(
+            window->findChild<QWidget*>(QStringLiteral("announcer")));
         if (announcer)
             return announcer->stateNow();
     }
@@ -324,242 +312,18 @@ class TempoBoxAccessible : public QAccessibleWidget,
     TempoBox* box() const { return static_cast<TempoBox*>(object()); }
 };
 
-class AnnouncerAccessible : public QAccessibleWidget {
-  public:
-    explicit AnnouncerAccessible(Announcer* announcer)
-        : QAccessibleWidget(announcer, QAccessible::Notification)
-    {
-    }
-    // Until the first announcement, what the object is for.
-    QString text(QAccessible::Text t) const override
-    {
-        if (t != QAccessible::Name)
-            return QAccessibleWidget::text(t);
-        const QString message = static_cast<Announcer*>(object())->message();
-        return message.isEmpty() ? QStringLiteral("Announcements") : message;
-    }
-};
-
-// Decided on the object, not the class name Qt asks with: the first name it
-// asks about, the most derived, is answered. Label1 is known by the name
-// the layout gives it.
-QAccessibleInterface* AccessibleFor(const QString&, QObject* object)
-{
-    if (!object || !object->isWidgetType())
-        return nullptr;
-    if (auto* form = qobject_cast<Form1*>(object))
-        return new QAccessibleWidget(form, QAccessible::Window);
-    if (auto* slider = qobject_cast<TipSlider*>(object))
-        return new SliderAccessible(slider);
-    if (auto* box = qobject_cast<TempoBox*>(object))
-        return new TempoBoxAccessible(box);
-    if (auto* announcer = dynamic_cast<Announcer*>(object))
-        return new AnnouncerAccessible(announcer);
-    auto* label = qobject_cast<ResultLabel*>(object);
-    if (label && label->objectName() == QLatin1String("Label1") &&
-        qobject_cast<Form1*>(label->parent()))
-        return new ResultAccessible(label);
-    return nullptr;
-}
-
 } // namespace
 
-void InstallFactory() { QAccessible::installFactory(&AccessibleFor); }
+QAccessibleInterface* SliderInterface(TipSlider* slider) { return new SliderAccessible(slider); }
 
-void AnnounceChanges(Form1& form, const ravolt::NumberFormat& format)
-{
-    new Announcer(form, format);
-}
+QAccessibleInterface* TempoBoxInterface(TempoBox* box) { return new TempoBoxAccessible(box); }
+
+QAccessibleInterface* ResultInterface(ResultLabel* label) { return new ResultAccessible(label); }
 
 void ReportFocusBack(QWidget& widget)
 {
     QAccessibleEvent focus(&widget, QAccessible::Focus);
     QAccessible::updateAccessibility(&focus);
-}
-
-Announcer::Announcer(Form1& form, const ravolt::NumberFormat& format)
-    : m_form(form), m_box(form.txt_BPM), m_format(format), m_reset(form.Check1->isChecked()),
-      m_rate(form.Label4->text()), m_result(form.Label1->text()), m_tempo(form.txt_BPM->text())
-{
-    // Into the window only now that it is an Announcer: Qt 6.11 reports a
-    // new parent to assistive technology at once, and the interface it makes
-    // then, kept for the object's life, would be that of a plain widget.
-    setParent(&form);
-    setObjectName(QStringLiteral("announcer"));
-    hide();
-    m_quiet.setSingleShot(true);
-    m_quiet.setInterval(kQuietMs);
-    connect(&m_quiet, &QTimer::timeout, this, &Announcer::announce);
-    connect(&form, &Form1::recomputed, this, &Announcer::onRecomputed);
-    connect(form.Check1, &QCheckBox::toggled, this, &Announcer::onChanged);
-    connect(&form, &Form1::rateHeld, this, &Announcer::onRateHeld);
-    connect(&form, &Form1::resultCopied, this, &Announcer::onResultCopied);
-    form.txt_BPM->installEventFilter(this);
-}
-
-// The result on screen is the one of the last recompute that replaced it:
-// what it is for is known only as it is written.
-void Announcer::onRecomputed(ravolt::ResultKind outcome)
-{
-    m_lastKept = outcome == ravolt::ResultKind::Keep;
-    if (outcome == ravolt::ResultKind::Replace) {
-        m_resultTempo = m_form.txt_BPM->text().trimmed();
-        m_resultRate = m_form.Slider1->tipText();
-    } else if (outcome == ravolt::ResultKind::Clear) {
-        m_resultTempo.clear();
-        m_resultRate.clear();
-    }
-    onChanged();
-}
-
-bool Announcer::isKept() const { return m_lastKept && !m_form.txt_BPM->text().isEmpty(); }
-
-QString Announcer::keptFor() const
-{
-    if (m_form.Label1->text().isEmpty())
-        return QStringLiteral("no result");
-    return QStringLiteral("the result is for %1 at %2").arg(m_resultTempo, m_resultRate);
-}
-
-QString Announcer::stateNow() const
-{
-    const QString result = m_form.Label1->text();
-    QString state;
-    if (isKept())
-        state = m_form.txt_BPM->text() + QStringLiteral(" is not a number; ") + keptFor();
-    else
-        state = result.isEmpty() ? QStringLiteral("No result") : FirstRows(result);
-    return m_form.Label4->text() + QStringLiteral(". ") + state;
-}
-
-// A Tab in the box offers the focus to the slider, which hands it straight
-// back: the box keeps the focus, and a reader hears of it only from the
-// selection, which is new only when the whole tempo was not selected
-// before. Otherwise the user would hear the key and nothing of where the
-// focus is.
-bool Announcer::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_box && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab &&
-        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
-        const TempoBox* box = m_form.txt_BPM;
-        const bool whole = box->selectedText() == box->text();
-        if (whole) {
-            QTimer::singleShot(0, this, [this] {
-                if (m_form.txt_BPM->hasFocus()) {
-                    m_focusKept = true;
-                    onChanged();
-                }
-            });
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-// What is said is what the window shows once it has been still for a
-// moment. A reader is busy with each key for a while after it, and speaks an
-// announcement only when it gets to it: one sent between two quick keys
-// came after the second, naming a figure gone from the screen, and every
-// key of a burst had its own. An edit with Reset checked recomputes twice,
-// and a drag many times per event, which the wait takes together too.
-void Announcer::onChanged()
-{
-    // With no assistive technology listening there is no one to tell: the
-    // texts are only kept (two shared copies), so that what is said once a
-    // reader starts is what changed. The announcing was 3% of a keystroke.
-    if (!QAccessible::isActive()) {
-        m_reset = m_form.Check1->isChecked();
-        m_rate = m_form.Label4->text();
-        m_result = m_form.Label1->text();
-        m_tempo = m_form.txt_BPM->text();
-        m_keptSaid = isKept();
-        m_rateHeld = m_copied = m_focusKept = false;
-        return;
-    }
-    const QString tempo = m_form.txt_BPM->text();
-    const bool hesitating =
-        isKept() && tempo != m_tempo && ravolt::MayBecomeNumber(tempo.toStdString(), m_format);
-    m_quiet.start(hesitating ? kHesitationMs : kQuietMs);
-}
-
-// A Page key at either end changes nothing, and silence would leave the
-// user unsure whether the key was heard.
-void Announcer::onRateHeld()
-{
-    m_rateHeld = true;
-    onChanged();
-}
-
-void Announcer::onResultCopied()
-{
-    m_copied = true;
-    onChanged();
-}
-
-void Announcer::announce()
-{
-    const bool reset = m_form.Check1->isChecked();
-    const QString rate = m_form.Label4->text();
-    const QString result = m_form.Label1->text();
-    const QString tempo = m_form.txt_BPM->text();
-    const bool kept = isKept();
-    QStringList said;
-    if (m_focusKept) {
-        const QString name = m_form.txt_BPM->accessibleName();
-        said << (tempo.isEmpty()
-                     ? name + QStringLiteral(": empty")
-                     : name + QStringLiteral(": ") + tempo + QStringLiteral(" selected"));
-    }
-    if (m_copied)
-        said << QStringLiteral("Result copied");
-    if (reset != m_reset)
-        said << (reset ? QStringLiteral("Reset checked") : QStringLiteral("Reset not checked"));
-    bool rateSaid = true;
-    if (m_rateHeld) {
-        const bool top = m_form.Slider1->value() == m_form.Slider1->maximum();
-        said << rate + (top ? QStringLiteral(", the highest") : QStringLiteral(", the lowest"));
-    } else if (rate != m_rate) {
-        said << rate;
-    } else {
-        rateSaid = false;
-    }
-    if (kept) {
-        // Figures beside a tempo they were not computed from are never said
-        // without what they are for; a new rate leaves them as they were.
-        if (tempo != m_tempo || !m_keptSaid) {
-            QString part = tempo + QStringLiteral(" is not a number; ") + keptFor();
-            if (result != m_result && !result.isEmpty())
-                part += QStringLiteral(": ") + FirstRows(result);
-            said << part;
-        } else if (rateSaid && !result.isEmpty()) {
-            said << QStringLiteral("The result is still for %1 at %2")
-                        .arg(m_resultTempo, m_resultRate);
-        }
-    } else if (result != m_result || m_keptSaid) {
-        // A number back after one that was not: its result, even if the
-        // same, so that the user knows the tempo is read again.
-        said << (result.isEmpty() ? QStringLiteral("Result cleared") : FirstRows(result));
-    }
-    m_reset = reset;
-    m_rate = rate;
-    m_result = result;
-    m_tempo = tempo;
-    m_keptSaid = kept;
-    m_rateHeld = m_copied = m_focusKept = false;
-    if (said.isEmpty())
-        return;
-    m_message = said.join(QStringLiteral(". "));
-    // The name first, so that a reader that keeps names in a cache has the
-    // new one when it reads the notification.
-    QAccessibleEvent renamed(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&renamed);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    QAccessibleAnnouncementEvent announcement(this, m_message);
-    QAccessible::updateAccessibility(&announcement);
-#else
-    QAccessibleEvent shown(this, QAccessible::ObjectShow);
-    QAccessible::updateAccessibility(&shown);
-#endif
 }
 
 } // namespace ravolt::accessibility

@@ -1,0 +1,59 @@
+"""The tests' harness for Python, as tests/support/harness.sh is for the
+shell runners: a private Xvfb, a wait with a deadline, and a stop that
+asks before it kills.
+
+Waits are deadlines on the monotonic clock, never counts of polls: a loaded
+machine gets the same time as an idle one.
+"""
+import os
+import select
+import subprocess
+import time
+
+
+def wait_until(condition, timeout, interval=0.05):
+    """Calls condition() until it gives something true, at most timeout
+    seconds: what it gave last (false once the deadline has passed)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        got = condition()
+        if got or time.monotonic() > deadline:
+            return got
+        time.sleep(interval)
+
+
+def stop(process, grace=5):
+    """Asks the process to end, and kills it grace seconds later."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(grace)
+        except subprocess.TimeoutExpired:
+            process.kill()
+    process.wait()
+
+
+def start_xvfb(screen="1024x768x24", display=None, extra=(), log=subprocess.DEVNULL,
+               timeout=10):
+    """A private Xvfb: the process and its DISPLAY, or (process, None) if it
+    did not start in time. Without a display it picks a free one itself
+    (-displayfd), so runs in parallel never meet."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", *([display] if display else []), "-displayfd",
+                               str(write_end), "-screen", "0", screen, "-nolisten", "tcp",
+                               *extra],
+                              pass_fds=(write_end,), stdout=log, stderr=log)
+    os.close(write_end)
+    # The whole line: Xvfb writes the number and the line feed apart, and
+    # dies if the pipe has closed in between.
+    said, deadline = b"", time.monotonic() + timeout
+    while not said.endswith(b"\n") and time.monotonic() < deadline:
+        ready, _, _ = select.select([read_end], [], [], 1)
+        if ready:
+            chunk = os.read(read_end, 64)
+            if not chunk:
+                break
+            said += chunk
+    os.close(read_end)
+    number = said.decode().strip()
+    return server, (f":{number}" if number.isdigit() else None)
