@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "accessibility.h"
+#include "fixed_frame.h"
 #include "fixed_size_window.h"
 #include "layout.h"
 #include "reset_box.h"
@@ -87,6 +88,7 @@ void Form1::placeControls()
     setWindowTitle(QStringLiteral("Ravolt"));
     setWindowIcon(WindowIcon());
     FixedSizeWindow::Install(this, QSize(kClientWidthPx, kClientHeightPx));
+    ravolt::UseFixedFrame(*this);
     setFont(FontFor(Font::Default));
 
     for (QLabel* label : {Label1, Label2, Label3, Label4, Label5})
