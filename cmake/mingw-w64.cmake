@@ -30,6 +30,10 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES RAVOLT_QT_WINDOWS)
 if(RAVOLT_QT_WINDOWS)
   list(APPEND CMAKE_FIND_ROOT_PATH ${RAVOLT_QT_WINDOWS})
   list(APPEND CMAKE_PREFIX_PATH ${RAVOLT_QT_WINDOWS})
+  # Debian's Qt 6.8 leaves the plugins' packages out by default (a shared
+  # Qt loads its plugins at run time); a static Qt links the platform
+  # plugin into each program only with them.
+  set(QT_SKIP_AUTO_PLUGIN_INCLUSION OFF)
 endif()
 # The host's Qt, whose moc, rcc and uic the Windows Qt and the program are
 # built with: Debian keeps its CMake packages in the multiarch folder.

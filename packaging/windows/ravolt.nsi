@@ -7,7 +7,8 @@
 ;
 ; Defined by the build: VERSION (x.y.z), PUBLISHER, COPYRIGHT, ICON, STAGE
 ; (the folder of what is installed: the zip's content), OUTFILE.
-Unicode true
+; 64-bit, as the program is: a Wine without its 32-bit half runs it too.
+Target amd64-unicode
 ManifestDPIAware true
 ManifestSupportedOS Win10
 RequestExecutionLevel user
@@ -80,6 +81,7 @@ Section Uninstall
   Delete "$INSTDIR\ravolt.exe"
   Delete "$INSTDIR\LICENSE.txt"
   RMDir /r "$INSTDIR\Qt"
+  RMDir /r "$INSTDIR\runtime"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
