@@ -25,15 +25,48 @@ std::wstring Wide(const char* text)
     return wide;
 }
 
+struct Search {
+    const std::wstring* title;
+    HWND found = nullptr;
+    int hidden = 0; // windows with the title that are not shown
+};
+
+BOOL CALLBACK Visit(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<Search*>(data);
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    if (*search->title != text)
+        return TRUE;
+    if (!IsWindowVisible(window)) {
+        ++search->hidden;
+        return TRUE;
+    }
+    search->found = window;
+    return FALSE;
+}
+
+// The shown top-level window with the title, among every one that has it
+// (a process may hold hidden ones of the same title).
+Search Find(const std::wstring& title)
+{
+    Search search{&title};
+    EnumWindows(Visit, reinterpret_cast<LPARAM>(&search));
+    return search;
+}
+
 HWND WaitForWindow(const std::wstring& title, bool appear)
 {
     for (int i = 0; i < 1200; ++i) {
-        HWND window = FindWindowW(nullptr, title.c_str());
-        if (appear ? window && IsWindowVisible(window) : !window)
-            return window;
+        const Search search = Find(title);
+        if (appear ? search.found != nullptr : !search.found && !search.hidden)
+            return search.found;
         Sleep(50);
     }
-    return appear ? nullptr : FindWindowW(nullptr, title.c_str());
+    const Search search = Find(title);
+    if (appear && search.hidden)
+        std::fprintf(stderr, "probe: %d hidden windows of that title\n", search.hidden);
+    return appear ? nullptr : search.found;
 }
 
 int Shortcut(const char* path)
@@ -102,9 +135,9 @@ int Window(const char* title)
 int Close(const char* title)
 {
     const std::wstring wide = Wide(title);
-    if (HWND window = FindWindowW(nullptr, wide.c_str()))
+    if (HWND window = Find(wide).found)
         PostMessageW(window, WM_CLOSE, 0, 0);
-    if (WaitForWindow(wide, false)) {
+    if (WaitForWindow(wide, false) || Find(wide).hidden) {
         std::fprintf(stderr, "probe: the window \"%s\" is still there after 60 s\n", title);
         return 1;
     }
