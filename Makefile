@@ -42,14 +42,19 @@ package:
 	@cmake --preset app >/dev/null && cmake --build --preset app --target package
 
 # ravolt.exe for 64-bit Windows, self-contained, against a static Qt that
-# scripts/build-qt-windows cross-builds once from Debian's source:
-# build/windows/ravolt-<version>-windows-x86_64.zip
+# scripts/build-qt-windows cross-builds once from Debian 13's source, in
+# build/windows: ravolt-<version>-windows-x86_64.zip, the installer
+# ravolt-<version>-windows-x86_64-setup.exe, and the sources beside them.
+# A host that cannot build it says so first.
 windows:
+	@scripts/build-qt-windows --check
 	@scripts/install-deps windows
 	@qt=$$(scripts/build-qt-windows) && RAVOLT_QT_WINDOWS=$$qt cmake --preset windows >/dev/null && \
-	  cmake --build --preset windows --target ravolt_windows_zip
+	  cmake --build --preset windows --target ravolt_windows_zip ravolt_windows_installer ravolt_windows_sources
 
-# The Windows build's tests under Wine, on a private X server.
+# The Windows build's tests under Wine, on a private X server; on a host
+# other than Debian 13, inside Debian 13 with
+# `scripts/test-debian --make trixie test-windows`.
 test-windows:
 	@scripts/test-windows
 

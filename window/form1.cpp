@@ -19,6 +19,7 @@
 #include "controls/result_label.h"
 #include "controls/tip_slider.h"
 #include "design_table.h"
+#include "platform/fixed_frame.h"
 #include "platform/fixed_size_window.h"
 #include "window_icon.h"
 
@@ -100,6 +101,7 @@ void Form1::placeControls()
     setWindowTitle(QStringLiteral("Ravolt"));
     setWindowIcon(WindowIcon());
     FixedSizeWindow::Install(this, QSize(kClientWidthPx, kClientHeightPx));
+    ravolt::UseFixedFrame(*this);
     setFont(FontFor(Font::Default));
 
     for (QLabel* label : {Label1, Label2, Label3, Label4, Label5})
