@@ -85,6 +85,5 @@ class Form1 : public QWidget {
     QMenu* m_resultMenu = nullptr; // made on the first right click
     QAction* m_copyResult = nullptr;
     QMenu* m_tempoMenu = nullptr;      // the last one opened
-    bool m_menuFromKeyboard = false;   // the tempo box's menu on its way
     bool m_highlightOnRelease = false; // the result's menu, opened by a held button
 };
