@@ -65,12 +65,17 @@ Form1::Form1(QWidget* parent)
 }
 
 // What assistive technology hears of the window's work, read from the
-// controls the design names: the tempo box txt_BPM, the Reset box Check1,
-// the rate slider Slider1, its caption Label4 and the result Label1.
+// controls it is handed by what they are (form1.h maps the design's names).
 void Form1::announceChanges()
 {
     using ravolt::accessibility::Announcer;
-    auto* announcer = new Announcer(*this, {txt_BPM, Check1, Slider1, Label4, Label1}, m_format);
+    auto* announcer = new Announcer(*this,
+                                    {.tempo = txt_BPM,
+                                     .reset = Check1,
+                                     .rate = Slider1,
+                                     .rateCaption = Label4,
+                                     .result = Label1},
+                                    m_format);
     connect(this, &Form1::recomputed, announcer, &Announcer::recomputed);
     connect(this, &Form1::rateHeld, announcer, &Announcer::rateHeld);
     connect(this, &Form1::resultCopied, announcer, &Announcer::resultCopied);
