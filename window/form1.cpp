@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -66,12 +65,17 @@ Form1::Form1(QWidget* parent)
 }
 
 // What assistive technology hears of the window's work, read from the
-// controls the design names: the tempo box txt_BPM, the Reset box Check1,
-// the rate slider Slider1, its caption Label4 and the result Label1.
+// controls it is handed by what they are (form1.h maps the design's names).
 void Form1::announceChanges()
 {
     using ravolt::accessibility::Announcer;
-    auto* announcer = new Announcer(*this, {txt_BPM, Check1, Slider1, Label4, Label1}, m_format);
+    auto* announcer = new Announcer(*this,
+                                    {.tempo = txt_BPM,
+                                     .reset = Check1,
+                                     .rate = Slider1,
+                                     .rateCaption = Label4,
+                                     .result = Label1},
+                                    m_format);
     connect(this, &Form1::recomputed, announcer, &Announcer::recomputed);
     connect(this, &Form1::rateHeld, announcer, &Announcer::rateHeld);
     connect(this, &Form1::resultCopied, announcer, &Announcer::resultCopied);
@@ -188,9 +192,6 @@ void Form1::paintEvent(QPaintEvent*)
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == txt_BPM && event->type() == QEvent::ContextMenu)
-        m_menuFromKeyboard =
-            static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
     if (watched == txt_BPM && event->type() == QEvent::FocusIn) {
         // Coming back to the window, or out of a popup, restores the focus
         // the user left; it is not a new arrival in the box. Out of a popup
@@ -348,7 +349,7 @@ void Form1::highlightCopy()
 // the result's menu, a popup that leaves the box's selection as it was.
 void Form1::txt_BPM_ContextMenu(const QPoint& at)
 {
-    QMenu* menu = txt_BPM->createStandardContextMenu();
+    QMenu* menu = txt_BPM->createEditMenu();
     menu->setObjectName(QStringLiteral("tempoMenu"));
     // Named for its control, so that a reader says whose menu it is.
     menu->setAccessibleName(QStringLiteral("BPM"));
@@ -360,18 +361,7 @@ void Form1::txt_BPM_ContextMenu(const QPoint& at)
     QAction* copy = menu->addAction(QStringLiteral("Copy result"));
     copy->setEnabled(!Label1->text().isEmpty());
     connect(copy, &QAction::triggered, this, &Form1::copyResult);
-    menu->popup(txt_BPM->mapToGlobal(at));
-    // Opened from the keyboard, a menu with nothing highlighted is one that
-    // a screen reader never mentions: the first entry it can take is
-    // highlighted, as a menu bar's menu does.
-    if (std::exchange(m_menuFromKeyboard, false)) {
-        for (QAction* action : menu->actions()) {
-            if (action->isEnabled() && !action->isSeparator()) {
-                menu->setActiveAction(action);
-                break;
-            }
-        }
-    }
+    txt_BPM->popUpMenu(menu, at);
 }
 
 void Form1::copyResult()

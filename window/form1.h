@@ -15,6 +15,8 @@
 // so does the tempo box's own context menu, and Page Up and Page Down in the
 // box step the slider, so that everything works from the keyboard.
 // Shape1, Line1 and Line2 are drawn by the window itself, beneath the labels.
+// The design's names are mapped to what they are where the controls are
+// declared, below.
 #pragma once
 
 #include <QWidget>
@@ -33,14 +35,21 @@ class Form1 : public QWidget {
   public:
     explicit Form1(QWidget* parent = nullptr);
 
-    TempoBox* txt_BPM = nullptr;
-    QCheckBox* Check1 = nullptr;
-    TipSlider* Slider1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
+    // The design's names, which stay: each control's class, and what the
+    // user sees. Code outside the window names the controls by what they
+    // are (the announcer's tempo, reset, rate, rateCaption and result).
+    TempoBox* txt_BPM = nullptr;  // TempoBox: the tempo box, where the BPM is typed
+    QCheckBox* Check1 = nullptr;  // ResetBox: the check box "Reset"
+    TipSlider* Slider1 = nullptr; // TipSlider: the rate slider, its rate in a tip
+    QLabel* Label1 = nullptr;     // ResultLabel: the result, a row for each note
+    QLabel* Label2 = nullptr;     // "BPM:", the tempo box's caption
+    QLabel* Label3 = nullptr;     // "Ravolt", the heading on the band
+    QLabel* Label4 = nullptr;     // "Rate: 1x", the rate slider's caption
+    QLabel* Label5 = nullptr;     // "Ravolt team", at the foot
+    // Shape1 (the band behind the heading) and Line1 and Line2 (the rules
+    // above and below the result) are no widgets: paintEvent draws them.
+    // Ravolt() is the recompute; each handler is named for its control and
+    // event (txt_BPM_Change).
 
     void Ravolt();
 
@@ -85,6 +94,5 @@ class Form1 : public QWidget {
     QMenu* m_resultMenu = nullptr; // made on the first right click
     QAction* m_copyResult = nullptr;
     QMenu* m_tempoMenu = nullptr;      // the last one opened
-    bool m_menuFromKeyboard = false;   // the tempo box's menu on its way
     bool m_highlightOnRelease = false; // the result's menu, opened by a held button
 };

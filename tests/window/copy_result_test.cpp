@@ -183,9 +183,8 @@ void CopyResultTest::tempoBoxMenuHasTheLineEditsEntries()
     box.setSelection(selectFrom, selectLength);
     box.setReadOnly(readOnly);
     QGuiApplication::clipboard()->setText(clipboard);
-    const std::unique_ptr<QMenu> ours(box.createStandardContextMenu());
-    const std::unique_ptr<QMenu> lineEdits(
-        static_cast<QLineEdit&>(box).createStandardContextMenu());
+    const std::unique_ptr<QMenu> ours(box.createEditMenu());
+    const std::unique_ptr<QMenu> lineEdits(box.createStandardContextMenu());
     const auto entries = [](const QMenu& menu, bool pasteAsOffered) {
         QStringList out;
         for (const QAction* action : menu.actions()) {

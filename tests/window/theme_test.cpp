@@ -223,7 +223,7 @@ void ThemeTest::menusUseTheWindowsColours()
 {
     Form1 form;
     QVERIFY(support::ShowAndActivate(form));
-    std::unique_ptr<QMenu> editMenu(form.txt_BPM->createStandardContextMenu());
+    std::unique_ptr<QMenu> editMenu(form.txt_BPM->createEditMenu());
     QMenu resultMenu(&form);
     const QPalette expected = form.style()->standardPalette();
     for (QMenu* menu : {editMenu.get(), &resultMenu}) {

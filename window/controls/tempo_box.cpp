@@ -280,7 +280,7 @@ bool TempoBox::holdsText(QClipboard::Mode mode) const
     });
 }
 
-QMenu* TempoBox::createStandardContextMenu()
+QMenu* TempoBox::createEditMenu()
 {
     QMenu* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("qt_edit_menu"));
@@ -328,6 +328,29 @@ QMenu* TempoBox::createStandardContextMenu()
                 !text().isEmpty() && selectedText().size() < text().size()),
             &QAction::triggered, this, &QLineEdit::selectAll);
     return menu;
+}
+
+void TempoBox::popUpMenu(QMenu* menu, const QPoint& at)
+{
+    menu->popup(mapToGlobal(at));
+    if (!std::exchange(m_menuFromKeyboard, false))
+        return;
+    for (QAction* action : menu->actions()) {
+        if (action->isEnabled() && !action->isSeparator()) {
+            menu->setActiveAction(action);
+            break;
+        }
+    }
+}
+
+// The request as an event, before the widget's menu policy turns it into a
+// signal that carries no reason.
+bool TempoBox::event(QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu)
+        m_menuFromKeyboard =
+            static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
+    return QLineEdit::event(event);
 }
 
 // Key presses rather than shortcuts: a shortcut takes the press before it

@@ -10,7 +10,8 @@
 //    that press, a drag from it and the double click it may begin do not
 //    place the caret. A press while the box already has the focus does;
 //  - PageKey() for Page Up and Page Down, which a single line has no use for;
-//  - its context menu from Shift+F10 too, as from the Menu key;
+//  - its context menu from Shift+F10 too, as from the Menu key; popUpMenu()
+//    highlights the first entry of a menu either opened;
 //  - the locale's separator from the keypad's decimal key, where that
 //    separator is not ASCII;
 //  - asks the clipboard's owner once for a paste, and never for a menu.
@@ -30,15 +31,23 @@ class TempoBox : public QLineEdit {
     int maxCharacters() const;
     void setMaxCharacters(int count);
 
-    // The line edit's standard entries, Paste offered whatever the clipboard
-    // holds: the line edit's own menu asks the clipboard whether it holds
-    // text, and an owner that does not answer holds the window for 15 s.
-    QMenu* createStandardContextMenu();
+    // A menu of the line edit's standard edit entries, Paste offered whatever
+    // the clipboard holds: the line edit's own menu asks the clipboard whether
+    // it holds text, and an owner that does not answer holds the window for
+    // 15 s.
+    QMenu* createEditMenu();
+
+    // Pops `menu` up at `at`, in the box's coordinates, as the context menu
+    // just asked for. Asked for from the keyboard, its first entry that can
+    // be taken is highlighted, as a menu bar's menu does: a screen reader
+    // never mentions a menu with nothing highlighted.
+    void popUpMenu(QMenu* menu, const QPoint& at);
 
   signals:
     void PageKey(bool up);
 
   protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -54,9 +63,10 @@ class TempoBox : public QLineEdit {
 
     class Filter;
     Filter* m_filter;
-    bool m_focusedByPress = false; // the focus came with the press now on its way
-    bool m_arrival = false;        // the last press brought the focus
-    bool m_holding = false;        // the gesture that brought the focus goes on
+    bool m_menuFromKeyboard = false; // the context menu on its way, asked for by a key
+    bool m_focusedByPress = false;   // the focus came with the press now on its way
+    bool m_arrival = false;          // the last press brought the focus
+    bool m_holding = false;          // the gesture that brought the focus goes on
     quint64 m_arrivalTime = 0;
     QPoint m_arrivalAt;
 };

@@ -48,6 +48,14 @@ constexpr int kButtonSpacing = 5;
 constexpr int kRightMargin = 8;
 constexpr int kIcon = 22;
 constexpr int kCaptionPixels = 14;
+// The buttons' glyphs, drawn with a pen of kGlyphPen. Each arm of the close
+// button's cross reaches kCrossReach from the centre of its square, across
+// and down alike, so that the cross spans a little under its middle half.
+// The minimize button's bar lies kMinimizeInset in from the sides and the
+// foot of its square.
+constexpr int kGlyphPen = 2;
+constexpr qreal kCrossReach = kButton / 4.5;
+constexpr int kMinimizeInset = 5;
 
 class TitleBar final : public QWaylandAbstractDecoration {
   public:
@@ -72,6 +80,9 @@ class TitleBar final : public QWaylandAbstractDecoration {
     void paint(QPaintDevice* device) override;
 
   private:
+    void paintFrame(QPainter& p, const QColor& fill) const;
+    void paintCaption(QPainter& p, const QColor& ink) const;
+    void paintButtons(QPainter& p, const QColor& ink) const;
     void takeMaximizedSize() const;
     QRectF surface() const;
     QRectF buttonRect(Button button) const;
@@ -155,7 +166,6 @@ void TitleBar::press(Button button)
 
 void TitleBar::paint(QPaintDevice* device)
 {
-    const QRectF all = surface();
     const QPalette palette = QGuiApplication::palette();
     const bool active = window()->isActive();
     m_drawnActive = active;
@@ -163,13 +173,26 @@ void TitleBar::paint(QPaintDevice* device)
         palette.color(active ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
 
     QPainter p(device);
-    // The frame alone: the client area is the window's own to paint.
+    paintFrame(p, palette.color(QPalette::Active, QPalette::Window));
+    paintCaption(p, ink);
+    paintButtons(p, ink);
+}
+
+// The frame alone: the client area is the window's own to paint.
+void TitleBar::paintFrame(QPainter& p, const QColor& fill) const
+{
+    const QRectF all = surface();
     QPainterPath frame;
     frame.addRect(all);
     QPainterPath client;
     client.addRect(all.marginsRemoved(QMarginsF(margins(Full))));
-    p.fillPath(frame.subtracted(client), palette.color(QPalette::Active, QPalette::Window));
+    p.fillPath(frame.subtracted(client), fill);
+}
 
+// The window's icon at the left, and the caption centred on the bar, or as
+// far right as the icon allows; elided before the buttons.
+void TitleBar::paintCaption(QPainter& p, const QColor& ink) const
+{
     qreal captionLeft = kBorder + kButtonSpacing;
     const QIcon icon = window()->icon();
     if (!icon.isNull()) {
@@ -177,34 +200,37 @@ void TitleBar::paint(QPaintDevice* device)
         captionLeft += kIcon + kButtonSpacing;
     }
 
-    // The caption centred on the bar, or as far right as the icon allows;
-    // elided before the buttons.
     const QString title = window()->title();
-    if (!title.isEmpty()) {
-        QFont font = QGuiApplication::font();
-        font.setPixelSize(kCaptionPixels);
-        p.setFont(font);
-        p.setPen(ink);
-        const qreal captionRight = buttonRect(Button::Minimize).left() - kButtonSpacing;
-        const QFontMetricsF metrics(font);
-        const QString shown = metrics.elidedText(title, Qt::ElideRight, captionRight - captionLeft);
-        const qreal width = metrics.horizontalAdvance(shown);
-        const qreal left =
-            std::max(captionLeft, std::min((all.width() - width) / 2, captionRight - width));
-        p.drawText(QRectF(left, 0, width + 1, kBarHeight), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    }
+    if (title.isEmpty())
+        return;
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(kCaptionPixels);
+    p.setFont(font);
+    p.setPen(ink);
+    const qreal captionRight = buttonRect(Button::Minimize).left() - kButtonSpacing;
+    const QFontMetricsF metrics(font);
+    const QString shown = metrics.elidedText(title, Qt::ElideRight, captionRight - captionLeft);
+    const qreal width = metrics.horizontalAdvance(shown);
+    const qreal left =
+        std::max(captionLeft, std::min((surface().width() - width) / 2, captionRight - width));
+    p.drawText(QRectF(left, 0, width + 1, kBarHeight), Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
 
-    QPen pen(ink, 2);
-    p.setPen(pen);
+// The close button's cross smoothed along its slant; the minimize button's
+// bar lies along the rows of pixels and is drawn without.
+void TitleBar::paintButtons(QPainter& p, const QColor& ink) const
+{
+    p.setPen(QPen(ink, kGlyphPen));
     p.setRenderHint(QPainter::Antialiasing);
-    // Close: a cross over the middle half of its square.
-    const QRectF close = buttonRect(Button::Close);
-    const qreal arm = kButton / 4.5;
-    p.drawLine(close.center() + QPointF(-arm, -arm), close.center() + QPointF(arm, arm));
-    p.drawLine(close.center() + QPointF(-arm, arm), close.center() + QPointF(arm, -arm));
-    // Minimize: a bar at the foot of its square.
+    const QPointF centre = buttonRect(Button::Close).center();
+    p.drawLine(centre + QPointF(-kCrossReach, -kCrossReach),
+               centre + QPointF(kCrossReach, kCrossReach));
+    p.drawLine(centre + QPointF(-kCrossReach, kCrossReach),
+               centre + QPointF(kCrossReach, -kCrossReach));
     p.setRenderHint(QPainter::Antialiasing, false);
-    const QRectF minimize = buttonRect(Button::Minimize).adjusted(5, 5, -5, -5);
+    const QRectF minimize =
+        buttonRect(Button::Minimize)
+            .adjusted(kMinimizeInset, kMinimizeInset, -kMinimizeInset, -kMinimizeInset);
     p.drawLine(minimize.bottomLeft(), minimize.bottomRight());
 }
 
