@@ -8,8 +8,7 @@ int main(int, char* argv[])
 {
     ravolt::Launch launch(argv[0]);
     QApplication app(launch.argc, launch.argv);
-    if (!launch.canDraw(ravolt::MainWindowSize()))
-        return 1;
+    launch.refuseUndrawable(ravolt::MainWindowSize());
     ravolt::PrepareApplication(app);
     ravolt::ChooseWaylandPlugins();
     const auto window = ravolt::ShowMainWindow();
