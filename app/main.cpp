@@ -1,19 +1,9 @@
 #include <QApplication>
 
 #include "application.h"
-#include "platform/launch.h"
-#include "platform/wayland_plugins.h"
 
 int main(int, char* argv[])
 {
-    ravolt::Launch launch(argv[0]);
-    QApplication app(launch.argc, launch.argv);
-    if (!launch.canDraw(ravolt::MainWindowSize()))
-        return 1;
-    ravolt::PrepareApplication(app);
-    ravolt::ChooseWaylandPlugins();
-    const auto window = ravolt::ShowMainWindow();
-    launch.shown(*window);
-    launch.started();
-    return app.exec();
+    const ravolt::Startup startup(argv[0]);
+    return QApplication::exec();
 }

@@ -11,48 +11,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
-#include <QStyleFactory>
 
 #include <cstdio>
 #include <cstring>
 
-#include "application.h"
 #include "bare_window.h"
-#include "design_table.h"
+#include "floor_controls.h"
 #include "ravolt/core.h"
 
 namespace {
-
-using namespace ravolt::layout;
-
-void Place(QWidget& w, const char* name)
-{
-    const Element& e = Named(name);
-    w.setGeometry(Px(e.at.x), Px(e.at.y), Px(e.size.x), Px(e.size.y));
-    if (e.font != Font::Own)
-        w.setFont(FontFor(e.font));
-}
-
-void SetText(QLabel& label, const std::string& text)
-{
-    label.setText(QString::fromStdString(text));
-    label.adjustSize();
-}
 
 struct Floor {
     Floor()
     {
         Place(bare.label, "Label1");
-        Place(edit, "txt_BPM");
-        edit.setAlignment(Qt::AlignCenter);
-        edit.setMaxLength(6);
-        Place(slider, "Slider1");
-        slider.setRange(ravolt::kSliderMinimum, ravolt::kSliderMaximum);
-        slider.setValue(ravolt::kSliderRateOne);
-        slider.setPageStep(5);
-        slider.setTickPosition(QSlider::TicksBelow);
-        slider.setTickInterval(1);
-        slider.setFocusPolicy(Qt::NoFocus); // as the program's, which hands it back
+        SetUpTempoBox(edit);
+        SetUpSlider(slider);
         Place(caption, "Label4");
         QObject::connect(&edit, &QLineEdit::textChanged, &edit, [this] { show(); });
         QObject::connect(&slider, &QSlider::valueChanged, &slider, [this] { show(); });
@@ -62,9 +36,9 @@ struct Floor {
     {
         const QByteArray tempo = edit.text().toUtf8();
         const auto update = ravolt::ComputeDisplay(slider.value(), tempo.constData());
-        SetText(caption, update.rateCaption);
+        ShowText(caption, QString::fromStdString(update.rateCaption));
         if (update.result.kind != ravolt::ResultKind::Keep)
-            SetText(bare.label, update.result.text);
+            ShowText(bare.label, QString::fromStdString(update.result.text));
     }
     BareWindow bare;
     QLineEdit edit{&bare.window};
@@ -83,10 +57,7 @@ int main(int argc, char* argv[])
     }
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    if (stock)
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    else
-        ravolt::PrepareApplication(app);
+    StyleFloor(app, stock);
     Floor floor;
     floor.bare.window.show();
     return app.exec();

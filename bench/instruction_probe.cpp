@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyleFactory>
 #include <QTest>
 
 #include <cstdio>
@@ -26,24 +25,14 @@
 
 #include "application.h"
 #include "bare_window.h"
-#include "design_table.h"
+#include "floor_controls.h"
 #include "ravolt/core.h"
 
 namespace {
 
-using namespace ravolt::layout;
-
 QString ResultFor(const char* tempo)
 {
     return QString::fromStdString(ravolt::ComputeDisplay(10, tempo).result.text);
-}
-
-void Place(QWidget& w, const char* name)
-{
-    const Element& e = Named(name);
-    w.setGeometry(Px(e.at.x), Px(e.at.y), Px(e.size.x), Px(e.size.y));
-    if (e.font != Font::Own)
-        w.setFont(FontFor(e.font));
 }
 
 // The least a window does for a keystroke: the text box shows the key, and
@@ -51,13 +40,10 @@ void Place(QWidget& w, const char* name)
 struct Floor {
     Floor()
     {
-        Place(edit, "txt_BPM");
-        edit.setAlignment(Qt::AlignCenter);
-        edit.setMaxLength(6);
+        SetUpTempoBox(edit);
         Place(bare.label, "Label1");
         QObject::connect(&edit, &QLineEdit::textChanged, &edit, [this](const QString& text) {
-            bare.label.setText(text == QLatin1String("120") ? results[0] : results[1]);
-            bare.label.adjustSize();
+            ShowText(bare.label, text == QLatin1String("120") ? results[0] : results[1]);
         });
     }
     const QString results[2] = {ResultFor("120"), ResultFor("12")};
@@ -78,10 +64,7 @@ int main(int argc, char* argv[])
     const int keys = std::atoi(argv[2]);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (stock)
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    else
-        ravolt::PrepareApplication(app);
+    StyleFloor(app, stock);
 
     std::unique_ptr<Form1> form;
     std::unique_ptr<Floor> floor;

@@ -1,6 +1,6 @@
 // Starts a window and exits once its first frame has been painted. Built
-// twice: as the program starts (the shared start-up code), and as a bare
-// window, the baseline.
+// twice: with the program's start-up, the very one its main runs, and as a
+// bare window, the baseline.
 #include <QApplication>
 #include <QTimer>
 
@@ -10,8 +10,6 @@
 #include "bare_window.h"
 #else
 #include "application.h"
-#include "platform/launch.h"
-#include "platform/wayland_plugins.h"
 #endif
 
 namespace {
@@ -39,30 +37,18 @@ int main(int argc, char* argv[])
 {
 #ifdef RAVOLT_BARE_WINDOW
     QApplication app(argc, argv);
-#else
-    // As the program hands itself to Qt, whatever that does on each
-    // window system.
-    ravolt::Launch launch(argv[0]);
-    QApplication app(launch.argc, launch.argv);
-    launch.started();
-    Q_UNUSED(argc);
-#endif
-    QuitAfterFirstPaint quit;
-#ifdef RAVOLT_BARE_WINDOW
     BareWindow bare;
-    bare.window.installEventFilter(&quit);
     bare.window.show();
+    QWidget& window = bare.window;
 #else
-    ravolt::PrepareApplication(app);
-    // On Wayland its own title bar, and on Qt 6.4 the buffers that go with
-    // it, whose graphics stack is most of the start-up there.
-    ravolt::ChooseWaylandPlugins();
-    // As the program does it; the filter goes on before the first paint
-    // can happen, since painting waits for the event loop.
-    const auto window = ravolt::ShowMainWindow();
-    window->installEventFilter(&quit);
+    Q_UNUSED(argc);
+    const ravolt::Startup startup(argv[0]);
+    QWidget& window = startup.window();
 #endif
-    const int status = app.exec();
+    // Shown already, and yet not painted: painting waits for the event loop.
+    QuitAfterFirstPaint quit;
+    window.installEventFilter(&quit);
+    const int status = QApplication::exec();
     // Start-up ends at the first frame, so the process ends there too, without
     // tearing the window and Qt down: once in some hundreds of runs Qt's
     // Wayland plugin (6.4, 6.8) waits for ever in that teardown.

@@ -34,13 +34,12 @@
 #include "application.h"
 #include "bare_window.h"
 #include "controls/tip_slider.h"
-#include "design_table.h"
+#include "floor_controls.h"
 #include "ravolt/core.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using namespace ravolt::layout;
 
 // Runs the posted update requests, which is where widgets repaint.
 void Repaint() { QCoreApplication::processEvents(); }
@@ -68,20 +67,6 @@ QString TipFor(int position)
     return QString::fromStdString(ravolt::ComputeDisplay(position, "120").sliderTipText);
 }
 
-void Place(QWidget& w, const char* name)
-{
-    const Element& e = Named(name);
-    w.setGeometry(Px(e.at.x), Px(e.at.y), Px(e.size.x), Px(e.size.y));
-    if (e.font != Font::Own)
-        w.setFont(FontFor(e.font));
-}
-
-void SetCaption(QLabel& label, const QString& text)
-{
-    label.setText(text);
-    label.adjustSize();
-}
-
 // Makes the window the active one and lets it repaint what that changed, so
 // that the event timed next starts from a quiet window.
 bool Activate(QWidget& window)
@@ -106,18 +91,6 @@ QRect ThumbRect(const QSlider& slider)
     option.subControls = QStyle::SC_All;
     return slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
                                           &slider);
-}
-
-void ConfigureSlider(QSlider& slider)
-{
-    Place(slider, "Slider1");
-    slider.setRange(ravolt::kSliderMinimum, ravolt::kSliderMaximum);
-    slider.setValue(ravolt::kSliderRateOne);
-    slider.setPageStep(5);
-    slider.setTickPosition(QSlider::TicksBelow);
-    slider.setTickInterval(1);
-    // The program's slider never keeps the focus, so it never draws one.
-    slider.setFocusPolicy(Qt::NoFocus);
 }
 
 // One side of a pair: what is done before its event (not timed), the event
@@ -205,9 +178,7 @@ struct Floor {
         }
         Place(bare.label, "Label1");
         if (has & TextBox) {
-            Place(edit, "txt_BPM");
-            edit.setAlignment(Qt::AlignCenter);
-            edit.setMaxLength(6);
+            SetUpTempoBox(edit);
             edit.setText(QStringLiteral("12"));
             QObject::connect(&edit, &QLineEdit::textChanged, &edit, [this] {
                 if ((this->has & Slider) && slider.value() != ravolt::kSliderRateOne)
@@ -226,11 +197,11 @@ struct Floor {
             edit.hide();
         }
         if (has & Slider) {
-            ConfigureSlider(slider);
+            SetUpSlider(slider);
             Place(caption, "Label4");
-            SetCaption(caption, captions[0]);
+            ShowText(caption, captions[0]);
             QObject::connect(&slider, &QSlider::valueChanged, &slider, [this] {
-                SetCaption(caption, captions[valueIndex()]);
+                ShowText(caption, captions[valueIndex()]);
                 showResult();
                 if (tip.isVisible())
                     showTip();
@@ -258,7 +229,7 @@ struct Floor {
     void showResult()
     {
         const bool is12 = (has & TextBox) && edit.text() == QLatin1String("12");
-        SetCaption(bare.label, results[(has & Slider) ? valueIndex() : 0][is12 ? 1 : 0]);
+        ShowText(bare.label, results[(has & Slider) ? valueIndex() : 0][is12 ? 1 : 0]);
     }
     void showTip()
     {
@@ -349,7 +320,7 @@ void BM_KeystrokeVsBareLabel(benchmark::State& state)
     if (ready) {
         Paired(state, InWindow(program.form, [&] { keys.typeTo(program.form); }),
                InWindow(bare.window, [&] {
-                   SetCaption(bare.label, texts[first ? 0 : 1]);
+                   ShowText(bare.label, texts[first ? 0 : 1]);
                    Repaint();
                    first = !first;
                }));

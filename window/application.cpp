@@ -1,9 +1,10 @@
 #include "application.h"
 
-#include <QApplication>
+#include <QSize>
 
 #include "accessibility_factory.h"
 #include "design_table.h"
+#include "platform/wayland_plugins.h"
 #include "style/fixed_style.h"
 
 namespace ravolt {
@@ -20,13 +21,21 @@ void PrepareApplication(QApplication& app)
     InstallAccessibilityFactory();
 }
 
-QSize MainWindowSize() { return QSize(layout::kClientWidthPx, layout::kClientHeightPx); }
-
 std::unique_ptr<Form1> ShowMainWindow()
 {
     auto window = std::make_unique<Form1>();
     window->show();
     return window;
+}
+
+Startup::Startup(char* name) : m_launch(name), m_app(m_launch.argc, m_launch.argv)
+{
+    m_launch.refuseUndrawable(QSize(layout::kClientWidthPx, layout::kClientHeightPx));
+    PrepareApplication(m_app);
+    ChooseWaylandPlugins();
+    m_window = ShowMainWindow();
+    m_launch.shown(*m_window);
+    m_launch.started();
 }
 
 } // namespace ravolt

@@ -31,10 +31,8 @@ class LocaleTest : public QObject {
     void separatorIsDrawnWithARealGlyph();
     void digitsOfOtherScriptsReplaceTheResult_data();
     void digitsOfOtherScriptsReplaceTheResult();
-    void numberRowOfTheLayoutGivesTheFigures_data();
-    void numberRowOfTheLayoutGivesTheFigures();
-    void separatorKeysOfTheLayout_data();
-    void separatorKeysOfTheLayout();
+    void keysOfTheLayoutGiveTheFigures_data();
+    void keysOfTheLayoutGiveTheFigures();
     void cleanup();
 
   private:
@@ -251,71 +249,49 @@ bool Setxkbmap(const QString& layout, const QString& variant)
 
 } // namespace
 
-void LocaleTest::numberRowOfTheLayoutGivesTheFigures_data()
+void LocaleTest::keysOfTheLayoutGiveTheFigures_data()
 {
     QTest::addColumn<QString>("layout");
     QTest::addColumn<QString>("variant");
+    QTest::addColumn<QString>("before");   // typed and selected first, for the keys to replace
     QTest::addColumn<QStringList>("keys"); // xdotool commands, by key code
     QTest::addColumn<QString>("shown");
-    // Key codes as the X server numbers the keys: 10, 11 and 19 are 1, 2 and
-    // 0 of the number row, 108 the right Alt key (AltGr).
-    const QStringList oneTwoZero{QStringLiteral("key"), QStringLiteral("10"), QStringLiteral("11"),
-                                 QStringLiteral("19")};
-    QTest::newRow("Persian") << QStringLiteral("ir") << QString() << oneTwoZero
-                             << QStringLiteral("\u06F1\u06F2\u06F0");
-    QTest::newRow("Arabic, Eastern Arabic numerals")
-        << QStringLiteral("ara") << QStringLiteral("digits") << oneTwoZero
-        << QStringLiteral("\u0661\u0662\u0660");
-    QTest::newRow("Arabic, AltGr held")
-        << QStringLiteral("ara") << QString()
-        << (QStringList{QStringLiteral("keydown"), QStringLiteral("108")} + oneTwoZero +
-            QStringList{QStringLiteral("keyup"), QStringLiteral("108")})
-        << QStringLiteral("\u0661\u0662\u0660");
-}
-
-// Real key presses through the X server under the layout a Persian or an
-// Arabic user has: what the box shows is the layout's digits, and the result
-// is that of the tempo 120.
-void LocaleTest::numberRowOfTheLayoutGivesTheFigures()
-{
-    QFETCH(QString, layout);
-    QFETCH(QString, variant);
-    QFETCH(QStringList, keys);
-    QFETCH(QString, shown);
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        QSKIP("needs an X server");
-    QVERIFY2(support::Xdotool({QStringLiteral("version")}), "xdotool is missing");
-    QVERIFY2(saveKeymap(), "xkbcomp could not read the keymap");
-
-    Form1 form;
-    QVERIFY(support::ShowAndActivate(form));
-    QTest::keyClicks(form.txt_BPM, QStringLiteral("60"));
-    const QString forSixty = form.Label1->text();
-    QVERIFY(!forSixty.isEmpty());
-    form.txt_BPM->selectAll();
-    QVERIFY2(Setxkbmap(layout, variant), "setxkbmap failed");
-    QVERIFY(support::Xdotool(keys));
-    QTRY_COMPARE(form.txt_BPM->text(), shown);
-    QCOMPARE(form.Label1->text(), QString::fromLatin1(support::kResultFor120));
-}
-
-void LocaleTest::separatorKeysOfTheLayout_data()
-{
-    QTest::addColumn<QString>("layout");
-    QTest::addColumn<QString>("variant");
-    QTest::addColumn<QStringList>("keys"); // xdotool commands, by key code
-    QTest::addColumn<QString>("shown");    // the tempo 1.5 as the box shows it
-    QTest::addColumn<bool>("read");        // as 1.5; if not, the figures for 1 stay
-    // Key codes: 10 and 14 are 1 and 5 of the number row, 60 the period key,
-    // 50 the left Shift; 87, 84 and 91 are the keypad's 1, 5 and decimal
-    // key, which give 1, 5 and KP_Decimal (or KP_Separator) with NumLock
-    // (77) on, and NumLock goes off again after them.
+    QTest::addColumn<QString>("result");
     const auto keys = [](std::initializer_list<const char*> codes) {
         QStringList out{QStringLiteral("key")};
         for (const char* code : codes)
             out << QString::fromLatin1(code);
         return out;
     };
+    const auto row = [](const char* name, const char* layout, const char* variant,
+                        const QString& before, const QStringList& typed, const QString& shown,
+                        const QString& result) {
+        QTest::newRow(name) << QString::fromLatin1(layout) << QString::fromLatin1(variant) << before
+                            << typed << shown << result;
+    };
+
+    // The number row under the layout a Persian or an Arabic user has: the
+    // box shows the layout's digits, and the result is that of the tempo 120.
+    // Key codes as the X server numbers the keys: 10, 11 and 19 are 1, 2 and
+    // 0 of the number row, 108 the right Alt key (AltGr).
+    const QStringList oneTwoZero = keys({"10", "11", "19"});
+    const QString sixty = QStringLiteral("60");
+    const QString for120 = QString::fromLatin1(support::kResultFor120);
+    row("Persian", "ir", "", sixty, oneTwoZero, QStringLiteral("\u06F1\u06F2\u06F0"), for120);
+    row("Arabic, Eastern Arabic numerals", "ara", "digits", sixty, oneTwoZero,
+        QStringLiteral("\u0661\u0662\u0660"), for120);
+    row("Arabic, AltGr held", "ara", "", sixty,
+        QStringList{QStringLiteral("keydown"), QStringLiteral("108")} + oneTwoZero +
+            QStringList{QStringLiteral("keyup"), QStringLiteral("108")},
+        QStringLiteral("\u0661\u0662\u0660"), for120);
+
+    // The separator keys a user of the layout has, typed into an empty box:
+    // the box shows the tempo 1.5 as the layout types it, and the result is
+    // that of 1.5 where the locale reads the separator, else that of 1.
+    // Key codes: 10 and 14 are 1 and 5 of the number row, 60 the period key,
+    // 50 the left Shift; 87, 84 and 91 are the keypad's 1, 5 and decimal
+    // key, which give 1, 5 and KP_Decimal (or KP_Separator) with NumLock
+    // (77) on, and NumLock goes off again after them.
     const QStringList period = keys({"10", "60", "14"});
     const QStringList shiftedPeriod =
         keys({"10"}) +
@@ -323,49 +299,48 @@ void LocaleTest::separatorKeysOfTheLayout_data()
                     QStringLiteral("60"),      QStringLiteral("keyup"), QStringLiteral("50")} +
         keys({"14"});
     const QStringList keypad = keys({"77", "87", "91", "84", "77"});
-    const auto row = [](const char* name, const char* layout, const char* variant,
-                        const QStringList& typed, const QString& shown, bool read) {
-        QTest::newRow(name) << QString::fromLatin1(layout) << QString::fromLatin1(variant) << typed
-                            << shown << read;
-    };
+    const QString read = support::CoreResult(
+        10, QStringLiteral("1") + m_separator + QStringLiteral("5"), m_separator);
+    const QString notRead = support::CoreResult(10, QStringLiteral("1"), m_separator);
     if (ownSeparator()) {
         // The point of the main keys, as each layout has it, among the
         // layout's digits or ASCII ones.
-        row("Persian, period key", "ir", "", period, QStringLiteral("\u06F1.\u06F5"), true);
-        row("Arabic, Shift and the period key", "ara", "", shiftedPeriod, QStringLiteral("1.5"),
-            true);
-        row("Arabic, Eastern Arabic numerals, Shift and the period key", "ara", "digits",
-            shiftedPeriod, QStringLiteral("\u0661.\u0665"), true);
-        row("Pashto, Shift and the period key", "af", "ps", shiftedPeriod,
-            QStringLiteral("\u06F1.\u06F5"), true);
+        row("Persian, period key", "ir", "", {}, period, QStringLiteral("\u06F1.\u06F5"), read);
+        row("Arabic, Shift and the period key", "ara", "", {}, shiftedPeriod, QStringLiteral("1.5"),
+            read);
+        row("Arabic, Eastern Arabic numerals, Shift and the period key", "ara", "digits", {},
+            shiftedPeriod, QStringLiteral("\u0661.\u0665"), read);
+        row("Pashto, Shift and the period key", "af", "ps", {}, shiftedPeriod,
+            QStringLiteral("\u06F1.\u06F5"), read);
         // The keypad's decimal key types the locale's separator.
-        row("Persian, keypad", "ir", "", keypad, QStringLiteral("1\u066b5"), true);
-        row("Arabic, keypad", "ara", "", keypad, QStringLiteral("1\u066b5"), true);
-        row("Pashto, keypad", "af", "ps", keypad, QStringLiteral("1\u066b5"), true);
+        row("Persian, keypad", "ir", "", {}, keypad, QStringLiteral("1\u066b5"), read);
+        row("Arabic, keypad", "ara", "", {}, keypad, QStringLiteral("1\u066b5"), read);
+        row("Pashto, keypad", "af", "ps", {}, keypad, QStringLiteral("1\u066b5"), read);
         // The Persian keypad writes Persian digits and U+066B itself.
-        row("Persian keypad", "ir", "pes_keypad", keypad, QStringLiteral("\u06F1\u066b\u06F5"),
-            true);
+        row("Persian keypad", "ir", "pes_keypad", {}, keypad, QStringLiteral("\u06F1\u066b\u06F5"),
+            read);
     } else if (m_separator == QStringLiteral(".")) {
-        row("US, period key", "us", "", period, QStringLiteral("1.5"), true);
-        row("US, keypad", "us", "", keypad, QStringLiteral("1.5"), true);
-        row("Persian, keypad", "ir", "", keypad, QStringLiteral("1.5"), true);
+        row("US, period key", "us", "", {}, period, QStringLiteral("1.5"), read);
+        row("US, keypad", "us", "", {}, keypad, QStringLiteral("1.5"), read);
+        row("Persian, keypad", "ir", "", {}, keypad, QStringLiteral("1.5"), read);
     } else {
         // A comma locale reads its comma alone, whatever the key.
-        row("German, keypad", "de", "", keypad, QStringLiteral("1,5"), true);
-        row("German, period key", "de", "", period, QStringLiteral("1.5"), false);
-        row("Persian, keypad", "ir", "", keypad, QStringLiteral("1.5"), false);
+        row("German, keypad", "de", "", {}, keypad, QStringLiteral("1,5"), read);
+        row("German, period key", "de", "", {}, period, QStringLiteral("1.5"), notRead);
+        row("Persian, keypad", "ir", "", {}, keypad, QStringLiteral("1.5"), notRead);
     }
 }
 
-// Real key presses through the X server: the separator keys a user of the
-// layout has give the figures of the tempo 1.5, where the locale reads them.
-void LocaleTest::separatorKeysOfTheLayout()
+// Real key presses through the X server, as a keyboard under the layout
+// sends them.
+void LocaleTest::keysOfTheLayoutGiveTheFigures()
 {
     QFETCH(QString, layout);
     QFETCH(QString, variant);
+    QFETCH(QString, before);
     QFETCH(QStringList, keys);
     QFETCH(QString, shown);
-    QFETCH(bool, read);
+    QFETCH(QString, result);
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("needs an X server");
     QVERIFY2(support::Xdotool({QStringLiteral("version")}), "xdotool is missing");
@@ -373,14 +348,15 @@ void LocaleTest::separatorKeysOfTheLayout()
 
     Form1 form;
     QVERIFY(support::ShowAndActivate(form));
+    if (!before.isEmpty()) {
+        QTest::keyClicks(form.txt_BPM, before);
+        QVERIFY(!form.Label1->text().isEmpty());
+        form.txt_BPM->selectAll();
+    }
     QVERIFY2(Setxkbmap(layout, variant), "setxkbmap failed");
     QVERIFY(support::Xdotool(keys));
     QTRY_COMPARE(form.txt_BPM->text(), shown);
-    QCOMPARE(form.Label1->text(),
-             support::CoreResult(10,
-                                 read ? QStringLiteral("1") + m_separator + QStringLiteral("5")
-                                      : QStringLiteral("1"),
-                                 m_separator));
+    QCOMPARE(form.Label1->text(), result);
 }
 
 bool LocaleTest::saveKeymap()

@@ -121,6 +121,7 @@ int ThreadCreationError()
     return error;
 }
 
+// Every refusal ends here, so that each is the one line and the one status.
 [[noreturn]] void Refuse(const QByteArray& cause)
 {
     // Said on a standard error that may be closed: the status says it too.
@@ -356,14 +357,14 @@ Launch::Launch(char* name)
 // of the true-colour depths of today's X servers, a window of the kind the
 // program shows is made and painted once, unshown, to find out; the usual
 // start is spared the round trips.
-bool Launch::canDraw(const QSize& window) const
+void Launch::refuseUndrawable(const QSize& window) const
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen)
         RefuseScale(*screen, window);
     if (QGuiApplication::platformName() != QLatin1String("xcb") ||
         (screen && (screen->depth() == 24 || screen->depth() == 32)))
-        return true;
+        return;
     QWindow probe;
     probe.resize(1, 1);
     probe.create();
@@ -373,12 +374,9 @@ bool Launch::canDraw(const QSize& window) const
     const QPaintDevice* device = store.paintDevice();
     const bool drawable = device && device->paintEngine();
     store.endPaint();
-    if (!drawable) {
-        std::fprintf(stderr, "ravolt: display %s has depth %d, which Qt cannot draw on\n",
-                     qgetenv("DISPLAY").constData(), screen ? screen->depth() : 0);
-        std::fflush(stderr);
-    }
-    return drawable;
+    if (!drawable)
+        Refuse("display " + qgetenv("DISPLAY") + " has depth " +
+               QByteArray::number(screen ? screen->depth() : 0) + ", which Qt cannot draw on");
 }
 
 void Launch::shown(QWidget& window)

@@ -29,10 +29,10 @@ class Launch {
   public:
     // Before the QApplication exists. `name` is the program's argv[0].
     explicit Launch(char* name);
-    // Once the QApplication exists: whether a window of client size `window`
-    // can be drawn on the display; if not, the line is printed and the
-    // program should return 1.
-    bool canDraw(const QSize& window) const;
+    // Once the QApplication exists: where a window of client size `window`
+    // cannot be drawn on the display, or not at its scale, the line is
+    // printed and the program exits with status 1.
+    void refuseUndrawable(const QSize& window) const;
     // Once the window is shown: the processes Qt starts from its first frame
     // on get the user's environment, not the variables by which the program
     // handed Qt its own plugins.
