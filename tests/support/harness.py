@@ -11,11 +11,16 @@ import subprocess
 import time
 
 
-def wait_until(condition, timeout, interval=0.05):
+def wait_until(condition, timeout, interval=0.05, process=None):
     """Calls condition() until it gives something true, at most timeout
-    seconds: what it gave last (false once the deadline has passed)."""
+    seconds: what it gave last (false once the deadline has passed).
+    With a process (what is to bring the condition about), gives up as
+    soon as it has ended, giving None: its poll() then tells the caller
+    why, without waiting out the deadline for what can no longer come."""
     deadline = time.monotonic() + timeout
     while True:
+        if process is not None and process.poll() is not None:
+            return None
         got = condition()
         if got or time.monotonic() > deadline:
             return got
