@@ -25,6 +25,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import harness  # noqa: E402
 import screen  # noqa: E402
 
 CLIENT = (267, 255)
@@ -202,8 +203,7 @@ def reference_buttons():
                               lambda s: len(buttons(s, bar)) >= 2, timeout=DEADLINE)
         return buttons(shot, bar)
     finally:
-        process.terminate()
-        process.wait(timeout=10)
+        harness.stop(process, "the reference window")
 
 
 def wmctrl(window, *action):
@@ -253,12 +253,7 @@ def check(manager, program):
                 fail(f"after {what} the manager still holds the window large: {state.strip()}")
             print(f"x11_frame: after {what}: back at {where}, every control drawn")
     finally:
-        process.terminate()
-        try:
-            process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+        harness.stop(process)
 
 
 def main():

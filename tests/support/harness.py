@@ -7,7 +7,9 @@ machine gets the same time as an idle one.
 """
 import os
 import select
+import shutil
 import subprocess
+import sys
 import time
 
 
@@ -27,13 +29,29 @@ def wait_until(condition, timeout, interval=0.05, process=None):
         time.sleep(interval)
 
 
-def stop(process, grace=5):
-    """Asks the process to end, and kills it grace seconds later."""
+def _stacks(pid):
+    if os.environ.get("RAVOLT_HANG_STACKS") and shutil.which("gdb"):
+        trace = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt"],
+                               capture_output=True, text=True)
+        sys.stderr.writelines(line + "\n" for line in trace.stdout.splitlines()
+                              if line.startswith(("Thread", "#")))
+
+
+def stop(process, name=None, grace=5):
+    """Asks the process to end, and kills it grace seconds later, as
+    harness_stop does: said on stderr, with RAVOLT_HANG_STACKS=1 after the
+    threads' stacks: a hang at exit shows in the test's log, where a
+    silent kill would let it pass unseen."""
     if process.poll() is None:
         process.terminate()
         try:
             process.wait(grace)
         except subprocess.TimeoutExpired:
+            if name is None:
+                args = process.args
+                name = os.path.basename(args if isinstance(args, str) else str(args[0]))
+            print(f"{name} did not end {grace} s after it was asked to; killed", file=sys.stderr)
+            _stacks(process.pid)
             process.kill()
     process.wait()
 
