@@ -28,13 +28,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import harness  # noqa: E402
 import screen  # noqa: E402
 
-CLIENT = (267, 255)
+CLIENT = screen.CLIENT_SIZE
 HEADER = (255, 255, 0)  # the heading band across the top of the client area
-BACKGROUND = (241, 205, 0)
-# The controls in the client area (left, top, width, height): what a black
-# box would hide.
-CONTROLS = {"tempo box": (72, 48, 177, 19), "slider": (72, 80, 177, 32),
-            "Reset box": (16, 96, 49, 13)}
 DEADLINE = 10
 # Where the manager draws a maximize button that does nothing, as its
 # choice: the test then clicks it.
@@ -145,16 +140,6 @@ def client_area(shot):
     return None
 
 
-def black_run(shot, left, top, width, height, length=8):
-    for y in range(top, top + height):
-        run_length = 0
-        for x in range(left, left + width):
-            run_length = run_length + 1 if shot.pixel(x, y) == (0, 0, 0) else 0
-            if run_length >= length:
-                return y
-    return None
-
-
 def wrong_with(shot, where):
     """What is wrong with the window on the screen, or None: at its place
     and size, every control drawn."""
@@ -163,16 +148,7 @@ def wrong_with(shot, where):
         return "no window of its width on the screen"
     if where is not None and client != where:
         return f"the window at {client}, not at {where}"
-    left, top = client
-    # Inside the corner, which a frame may round.
-    if (shot.pixel(left + 20, top + CLIENT[1] - 1) != BACKGROUND or
-            shot.pixel(left + 20, top + CLIENT[1]) == BACKGROUND):
-        return "the client area not 255 pixels high"
-    for name, (x, y, w, h) in CONTROLS.items():
-        row = black_run(shot, left + x, top + y, w, h)
-        if row is not None:
-            return f"the {name} black at row {row - top} of the client area"
-    return None
+    return screen.undrawn(shot, *client)
 
 
 def await_window(process, where, what):
