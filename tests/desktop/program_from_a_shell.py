@@ -113,8 +113,7 @@ def session_bus(work):
             fail("the session bus did not start")
         yield address
     finally:
-        bus.terminate()
-        bus.wait()
+        harness.stop(bus, "the session bus")
 
 
 # The dynamic loader's refusal of a library it cannot map.
@@ -522,8 +521,7 @@ def look_in(program, arguments, name, work):
                               window=window)
         return title, place, shot
     finally:
-        process.terminate()
-        process.wait()
+        harness.stop(process, "the program", must_end=True)
 
 
 def no_command_line(program):
@@ -622,8 +620,7 @@ def on_weston(program, extra, work, settle=False):
                                   lambda shot: running() and window_on(shot, empty))
             window = window_on(shot, empty)
     finally:
-        process.terminate()
-        process.wait()
+        harness.stop(process, "the program", must_end=True)
     with open(err_path) as f:
         return maps, f.read(), window
 

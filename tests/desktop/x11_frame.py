@@ -22,7 +22,6 @@ Usage: x11_frame.py openbox|xfwm4|kwin_x11 <program>
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import harness  # noqa: E402
@@ -72,16 +71,14 @@ def frame_of(window):
     """The title bar above the window, once the manager has framed it (its
     _NET_FRAME_EXTENTS set, with a title bar): (left, top, right, bottom),
     as wide as the window, the frame's borders left out."""
-    deadline = time.monotonic() + DEADLINE
-    while True:
+    def title_bar_height():
         extents = run("xprop", "-id", window, "_NET_FRAME_EXTENTS")
-        if "=" in extents:
-            left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
-            if top > 0:
-                break
-        if time.monotonic() > deadline:
-            fail(f"the manager framed no title bar around the window: {extents.strip()}")
-        time.sleep(0.05)
+        return int(extents.split("=")[1].split(",")[2]) if "=" in extents else 0
+
+    top = harness.wait_until(title_bar_height, DEADLINE)
+    if not top:
+        fail("the manager framed no title bar around the window: "
+             f"{run('xprop', '-id', window, '_NET_FRAME_EXTENTS').strip()}")
     info = run("xwininfo", "-id", window)
     x = int(info.split("Absolute upper-left X:")[1].split()[0])
     y = int(info.split("Absolute upper-left Y:")[1].split()[0])
@@ -179,7 +176,7 @@ def reference_buttons():
                               lambda s: len(buttons(s, bar)) >= 2, timeout=DEADLINE)
         return buttons(shot, bar)
     finally:
-        harness.stop(process, "the reference window")
+        harness.stop(process, "the reference window", must_end=True)
 
 
 def wmctrl(window, *action):

@@ -37,11 +37,12 @@ def _stacks(pid):
                               if line.startswith(("Thread", "#")))
 
 
-def stop(process, name=None, grace=5):
+def stop(process, name=None, grace=5, must_end=False):
     """Asks the process to end, and kills it grace seconds later, as
     harness_stop does: said on stderr, with RAVOLT_HANG_STACKS=1 after the
     threads' stacks: a hang at exit shows in the test's log, where a
-    silent kill would let it pass unseen."""
+    silent kill would let it pass unseen. With must_end (the program under
+    test, whose hang at exit is a fault), a kill also ends the test."""
     if process.poll() is None:
         process.terminate()
         try:
@@ -53,6 +54,9 @@ def stop(process, name=None, grace=5):
             print(f"{name} did not end {grace} s after it was asked to; killed", file=sys.stderr)
             _stacks(process.pid)
             process.kill()
+            process.wait()
+            if must_end:
+                raise SystemExit(f"{name} did not end when asked to")
     process.wait()
 
 
