@@ -23,7 +23,7 @@ import title_bar
 from title_bar import CLIENT_WIDTH, Screen, client_area, enter_at, xdotool
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from screen import TEMPO_BOX, undrawn  # noqa: E402
+from screen import TEMPO_BOX, undrawn, when  # noqa: E402
 
 DEADLINE = 5  # for the compositor's answer and the window's next picture
 
@@ -130,17 +130,13 @@ def await_message(process, log, mark, pattern, what, count=1):
 def await_window(process, log, what):
     """Waits until the window is back whole, failing at once if the program
     has ended; returns the client area."""
-    deadline = time.monotonic() + DEADLINE
-    while True:
+    def whole(shot):
         if process.poll() is not None:
             fail(f"the program ended on {what}, status {process.returncode}: {log.errors()}")
-        screen = Screen()
-        wrong = window_state(screen)
-        if wrong is None:
-            return client_area(screen)
-        if time.monotonic() > deadline:
-            fail(f"{wrong}, {DEADLINE} s after {what}")
-        time.sleep(0.1)
+        return window_state(Screen(shot)) is None
+    _, shot = when(whole, lambda shot: f"{window_state(Screen(shot))} after {what}",
+                   timeout=DEADLINE)
+    return client_area(Screen(shot))
 
 
 def pointer_off(client):
