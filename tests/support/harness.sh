@@ -4,7 +4,10 @@
 #   harness_init NAME [DIR]   NAME prefixes what is said on stderr; DIR is
 #                             the run's folder (made, mode 700, and removed
 #                             at exit unless given). Stops what is tracked
-#                             however the script ends.
+#                             however the script ends. The waits and
+#                             harness_window need none (for a script with
+#                             an exit trap of its own): they then speak as
+#                             the script's name.
 #   harness_track PID NAME    stop PID (-PGID: its whole group) at exit,
 #                             the last tracked first
 #   harness_fresh_home        HOME, XDG_RUNTIME_DIR and the XDG folders new
@@ -36,6 +39,9 @@
 #
 # Waits are deadlines on the clock, not counts of polls: a loaded machine
 # gets the same time as an idle one.
+
+HARNESS_NAME=${HARNESS_NAME:-$(basename "$0")}
+HARNESS_LOG=${HARNESS_LOG:-}
 
 harness_init() {
   HARNESS_NAME=$1
