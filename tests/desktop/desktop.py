@@ -4,13 +4,16 @@ desktop-session, which provides the display and the buses."""
 
 import os
 import subprocess
-import time
+import sys
 
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import GLib  # noqa: E402
 import pyatspi  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import harness  # noqa: E402
 
 TIMEOUT = 10.0  # for a program to start and show its window
 # For an answer that comes at once, such as an event after a key: a test
@@ -28,17 +31,21 @@ def pump():
         pass
 
 
+def pumped_until(condition, timeout):
+    """What condition() gave once true within timeout seconds, the events
+    pumped before each call; false if it never was."""
+    def pumped():
+        pump()
+        return condition()
+    return harness.wait_until(pumped, timeout, 0.01)
+
+
 def wait_for(condition, what, timeout=TIMEOUT):
     """Polls condition (pumping events) until it returns something true."""
-    deadline = time.monotonic() + timeout
-    while True:
-        pump()
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out after %.0f s waiting for %s" % (timeout, what))
-        time.sleep(0.01)
+    value = pumped_until(condition, timeout)
+    if not value:
+        raise AssertionError("timed out after %.0f s waiting for %s" % (timeout, what))
+    return value
 
 
 def xdotool(*args):
@@ -52,12 +59,7 @@ def start_program(binary, **environment):
 
 
 def stop_program(process):
-    process.terminate()
-    try:
-        process.wait(timeout=5)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
+    harness.stop(process, "the program")
 
 
 def application(pid):

@@ -22,13 +22,9 @@ import time
 import title_bar
 from title_bar import CLIENT_WIDTH, Screen, client_area, enter_at, xdotool
 
-CLIENT_HEIGHT = 255
-BACKGROUND = (241, 205, 0)
-TEMPO_BOX = (255, 128, 0)
-# The controls in the client area, as left, top, width and height in
-# pixels: what a black box would hide.
-CONTROLS = {"tempo box": (72, 48, 177, 19), "slider": (72, 80, 177, 32),
-            "Reset box": (16, 96, 49, 13)}
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from screen import TEMPO_BOX, undrawn, when  # noqa: E402
+
 DEADLINE = 5  # for the compositor's answer and the window's next picture
 
 
@@ -68,17 +64,6 @@ def looks_active(screen, client):
     return ink is not None and ink < 3 * 100
 
 
-def black_run(screen, left, top, width, height, length=8):
-    """The first row of the rectangle with `length` black pixels in a row."""
-    for y in range(top, top + height):
-        run = 0
-        for x in range(left, left + width):
-            run = run + 1 if screen.pixel(x, y) == (0, 0, 0) else 0
-            if run >= length:
-                return y
-    return None
-
-
 def window_state(screen):
     """What is wrong with the window on the screen, or None: it must be at
     its size, every control drawn, the bar active."""
@@ -86,15 +71,9 @@ def window_state(screen):
     if client is None:
         return "no window of its width on the screen"
     left, top, _ = client
-    if top + CLIENT_HEIGHT >= screen.height:
-        return f"the window's client area runs off the screen at {client[:2]}"
-    if (screen.pixel(left + 1, top + CLIENT_HEIGHT - 1) != BACKGROUND or
-            screen.pixel(left + 1, top + CLIENT_HEIGHT) == BACKGROUND):
-        return "the client area not 255 pixels high"
-    for name, (x, y, w, h) in CONTROLS.items():
-        row = black_run(screen, left + x, top + y, w, h)
-        if row is not None:
-            return f"the {name} black at row {row - top} of the client area"
+    wrong = undrawn(screen, left, top)
+    if wrong:
+        return wrong
     box = [screen.pixel(left + x, top + 57) for x in range(80, 240)]
     if box.count(TEMPO_BOX) < 100:
         return "the tempo box not filled"
@@ -151,17 +130,13 @@ def await_message(process, log, mark, pattern, what, count=1):
 def await_window(process, log, what):
     """Waits until the window is back whole, failing at once if the program
     has ended; returns the client area."""
-    deadline = time.monotonic() + DEADLINE
-    while True:
+    def whole(shot):
         if process.poll() is not None:
             fail(f"the program ended on {what}, status {process.returncode}: {log.errors()}")
-        screen = Screen()
-        wrong = window_state(screen)
-        if wrong is None:
-            return client_area(screen)
-        if time.monotonic() > deadline:
-            fail(f"{wrong}, {DEADLINE} s after {what}")
-        time.sleep(0.1)
+        return window_state(Screen(shot)) is None
+    _, shot = when(whole, lambda shot: f"{window_state(Screen(shot))} after {what}",
+                   timeout=DEADLINE)
+    return client_area(Screen(shot))
 
 
 def pointer_off(client):

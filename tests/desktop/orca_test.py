@@ -15,11 +15,10 @@ import re
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 import desktop
-from desktop import xdotool
+from desktop import harness, xdotool
 
 BINARY = None
 
@@ -130,16 +129,12 @@ class OrcaTest(unittest.TestCase):
     def wait_until_orca_hears_keys(self):
         """Orca presents the window before it listens to the keyboard: a
         Shift press (which does nothing) is repeated until Orca logs one."""
-        deadline = time.monotonic() + desktop.TIMEOUT
-        while time.monotonic() < deadline:
+        def heard_a_press():
             seen = self.speech.key_events()
             xdotool("key", "Shift_L")
-            try:
-                desktop.wait_for(lambda: self.speech.key_events() > seen, "a key event", timeout=0.5)
-                return
-            except AssertionError:
-                continue
-        self.fail("Orca never logged a key press")
+            return desktop.pumped_until(lambda: self.speech.key_events() > seen, 0.5)
+        if not harness.wait_until(heard_a_press, desktop.TIMEOUT, 0):
+            self.fail("Orca never logged a key press")
 
     def said(self, start, end=None):
         return self.speech.lines()[start:end]

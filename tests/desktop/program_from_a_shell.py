@@ -33,7 +33,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 from x_window import window_of
 
@@ -114,8 +113,7 @@ def session_bus(work):
             fail("the session bus did not start")
         yield address
     finally:
-        bus.terminate()
-        bus.wait()
+        harness.stop(bus, "the session bus")
 
 
 # The dynamic loader's refusal of a library it cannot map.
@@ -149,6 +147,19 @@ def weston(work):
         harness.stop(server)
 
 
+def while_running(process, condition, ended, missing):
+    """What condition() gives once it holds, while the process runs and
+    within GIVE_UP_AFTER seconds, and None; or None and what went wrong:
+    the status the process had when it `ended` ("before its window
+    showed"), or what was `missing` at the deadline."""
+    got = harness.wait_until(condition, GIVE_UP_AFTER, process=process)
+    if got:
+        return got, None
+    if process.poll() is not None:
+        return None, f"status {process.returncode} {ended}"
+    return None, f"{missing} in {GIVE_UP_AFTER} s"
+
+
 def start(program, env, work, limit=None, prefix=()):
     """Runs the program as a shell does, with a core allowed (it would land
     in the working folder) and, if given, a `ulimit` (such as "-v 80000").
@@ -163,20 +174,17 @@ def start(program, env, work, limit=None, prefix=()):
                                 f'ulimit -c unlimited; exec 2>"$1"; {limit}exec "$0"', program,
                                 err_path], env=env, cwd=work,
                                stdout=subprocess.DEVNULL, start_new_session=True)
-    status, window = None, False
-    deadline = time.monotonic() + GIVE_UP_AFTER
+
+    def window_shown():
+        if "DISPLAY" not in env or env.get("QT_QPA_PLATFORM") == "wayland":
+            return False
+        search = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                 str(process.pid)], env=env, capture_output=True)
+        return search.returncode == 0 and bool(search.stdout.split())
+
     try:
-        while time.monotonic() < deadline:
-            status = process.poll()
-            if status is not None:
-                break
-            if "DISPLAY" in env and env.get("QT_QPA_PLATFORM") != "wayland":
-                search = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
-                                         str(process.pid)], env=env, capture_output=True)
-                if search.returncode == 0 and search.stdout.split():
-                    window = True
-                    break
-            time.sleep(0.1)
+        window = bool(harness.wait_until(window_shown, GIVE_UP_AFTER, 0.1, process))
+        status = None if window else process.poll()
     finally:
         if process.poll() is None:
             os.killpg(process.pid, signal.SIGKILL)
@@ -219,30 +227,26 @@ def goes_on_with_closed_stderr(program, name, extra):
                                    env=env, cwd=work, stdout=subprocess.DEVNULL,
                                    stderr=write_end, start_new_session=True)
         os.close(write_end)
+
+        def window_found():
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                    str(process.pid)], env=env, capture_output=True,
+                                   text=True).stdout.split()
+            return found[0] if found else None
+
         try:
-            deadline = time.monotonic() + GIVE_UP_AFTER
-            window = None
-            while window is None:
-                if process.poll() is not None:
-                    return f"status {process.returncode} before its window showed"
-                if time.monotonic() > deadline:
-                    return f"no window in {GIVE_UP_AFTER} s"
-                found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
-                                        str(process.pid)], env=env, capture_output=True,
-                                       text=True).stdout.split()
-                window = found[0] if found else None
-                time.sleep(0.05)
+            window, problem = while_running(process, window_found, "before its window showed",
+                                            "no window")
+            if problem:
+                return problem
             subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, timeout=10)
             before = window_pixels(window, env)
             subprocess.run(["xdotool", "key", "1"], env=env, check=True, timeout=10)
-            deadline = time.monotonic() + GIVE_UP_AFTER
-            while (process.poll() is not None or
-                   window_pixels(window, env) in (before, None)):
-                if process.poll() is not None:
-                    return f"status {process.returncode} at the first key"
-                if time.monotonic() > deadline:
-                    return f"the key was not shown in {GIVE_UP_AFTER} s"
-                time.sleep(0.05)
+            _, problem = while_running(process,
+                                       lambda: window_pixels(window, env) not in (before, None),
+                                       "at the first key", "the key was not shown")
+            if problem:
+                return problem
             if process.poll() is not None:
                 return f"status {process.returncode} after the first key"
         finally:
@@ -281,17 +285,13 @@ def children_get_users_environment(program):
                    WAYLAND_DISPLAY=stack.enter_context(weston(work)), QT_QPA_PLATFORM="wayland")
         process = subprocess.Popen([program], env=env, cwd=work, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
-        started = {}
         try:
-            deadline = time.monotonic() + GIVE_UP_AFTER
-            while not started:
-                if process.poll() is not None:
-                    return f"status {process.returncode} before it started anything"
-                if time.monotonic() > deadline:
-                    return f"nothing started by it in {GIVE_UP_AFTER} s"
-                started = {pid: env for pid, env in marked_processes(mark).items()
-                           if pid != process.pid}
-                time.sleep(0.05)
+            started, problem = while_running(
+                process, lambda: {pid: env for pid, env in marked_processes(mark).items()
+                                  if pid != process.pid},
+                "before it started anything", "nothing started by it")
+            if problem:
+                return problem
         finally:
             process.kill()
             process.wait()
@@ -481,13 +481,15 @@ def bad_environment(program):
         log_path = os.path.join(work, "paint.log")
         with open(log_path, "w") as log:
             process = subprocess.Popen([program], env=env, stderr=log)
+
+        def painted():
+            with open(log_path) as f:
+                return "of Form1" in f.read()
+
         try:
-            deadline = time.monotonic() + 10
-            while "of Form1" not in open(log_path).read():
-                if process.poll() is not None or time.monotonic() > deadline:
-                    failures.append(f"offscreen: no frame, status {process.poll()}")
-                    break
-                time.sleep(0.05)
+            _, problem = while_running(process, painted, "before its first frame", "no frame")
+            if problem:
+                failures.append(f"offscreen: {problem}")
             else:
                 print("offscreen: first frame painted")
         finally:
@@ -519,8 +521,7 @@ def look_in(program, arguments, name, work):
                               window=window)
         return title, place, shot
     finally:
-        process.terminate()
-        process.wait()
+        harness.stop(process, "the program", must_end=True)
 
 
 def no_command_line(program):
@@ -619,8 +620,7 @@ def on_weston(program, extra, work, settle=False):
                                   lambda shot: running() and window_on(shot, empty))
             window = window_on(shot, empty)
     finally:
-        process.terminate()
-        process.wait()
+        harness.stop(process, "the program", must_end=True)
     with open(err_path) as f:
         return maps, f.read(), window
 

@@ -19,10 +19,10 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 # The screen as the tests read it, shared with the Qt Test programs' header.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import harness  # noqa: E402
 import screen  # noqa: E402
 
 # The client area's width in the design (4005 twips at 15 to the pixel).
@@ -88,13 +88,10 @@ def point_at(point):
 def wait_for(what, condition, seconds=5):
     """Polls `condition` until it holds; `what` (a text, or a function
     called then for one) says what failed otherwise."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.1)
-    fail(f"{what() if callable(what) else what} within {seconds} s")
+    value = harness.wait_until(condition, seconds, 0.1)
+    if not value:
+        fail(f"{what() if callable(what) else what} within {seconds} s")
+    return value
 
 
 def shown_window():
@@ -228,9 +225,7 @@ def centre(rect):
 
 
 def stop(process):
-    if process.poll() is None:
-        process.terminate()
-    process.wait(timeout=10)
+    harness.stop(process, "the program", must_end=True)
 
 
 def main():

@@ -10,9 +10,11 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 from x_window import window_of
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import harness  # noqa: E402
 
 WANTED = (16, 32, 48)
 
@@ -62,12 +64,9 @@ def main(program, svg, scale):
         try:
             window = window_of(process)
             # Qt sets the icon before mapping; the wait only covers a slow server.
-            deadline = time.monotonic() + 5
-            while not (entries := icon_entries(window)) and time.monotonic() < deadline:
-                time.sleep(0.05)
+            entries = harness.wait_until(lambda: icon_entries(window), 5)
         finally:
-            process.terminate()
-            process.wait()
+            harness.stop(process, "the program", must_end=True)
 
         sizes = " ".join(f"{w}x{h}" for w, h in entries)
         print(f"scale {scale}: _NET_WM_ICON holds {sizes or 'nothing'}")

@@ -22,18 +22,13 @@ Usage: x11_frame.py openbox|xfwm4|kwin_x11 <program>
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import harness  # noqa: E402
 import screen  # noqa: E402
 
-CLIENT = (267, 255)
+CLIENT = screen.CLIENT_SIZE
 HEADER = (255, 255, 0)  # the heading band across the top of the client area
-BACKGROUND = (241, 205, 0)
-# The controls in the client area (left, top, width, height): what a black
-# box would hide.
-CONTROLS = {"tempo box": (72, 48, 177, 19), "slider": (72, 80, 177, 32),
-            "Reset box": (16, 96, 49, 13)}
 DEADLINE = 10
 # Where the manager draws a maximize button that does nothing, as its
 # choice: the test then clicks it.
@@ -76,16 +71,14 @@ def frame_of(window):
     """The title bar above the window, once the manager has framed it (its
     _NET_FRAME_EXTENTS set, with a title bar): (left, top, right, bottom),
     as wide as the window, the frame's borders left out."""
-    deadline = time.monotonic() + DEADLINE
-    while True:
+    def title_bar_height():
         extents = run("xprop", "-id", window, "_NET_FRAME_EXTENTS")
-        if "=" in extents:
-            left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
-            if top > 0:
-                break
-        if time.monotonic() > deadline:
-            fail(f"the manager framed no title bar around the window: {extents.strip()}")
-        time.sleep(0.05)
+        return int(extents.split("=")[1].split(",")[2]) if "=" in extents else 0
+
+    top = harness.wait_until(title_bar_height, DEADLINE)
+    if not top:
+        fail("the manager framed no title bar around the window: "
+             f"{run('xprop', '-id', window, '_NET_FRAME_EXTENTS').strip()}")
     info = run("xwininfo", "-id", window)
     x = int(info.split("Absolute upper-left X:")[1].split()[0])
     y = int(info.split("Absolute upper-left Y:")[1].split()[0])
@@ -144,16 +137,6 @@ def client_area(shot):
     return None
 
 
-def black_run(shot, left, top, width, height, length=8):
-    for y in range(top, top + height):
-        run_length = 0
-        for x in range(left, left + width):
-            run_length = run_length + 1 if shot.pixel(x, y) == (0, 0, 0) else 0
-            if run_length >= length:
-                return y
-    return None
-
-
 def wrong_with(shot, where):
     """What is wrong with the window on the screen, or None: at its place
     and size, every control drawn."""
@@ -162,16 +145,7 @@ def wrong_with(shot, where):
         return "no window of its width on the screen"
     if where is not None and client != where:
         return f"the window at {client}, not at {where}"
-    left, top = client
-    # Inside the corner, which a frame may round.
-    if (shot.pixel(left + 20, top + CLIENT[1] - 1) != BACKGROUND or
-            shot.pixel(left + 20, top + CLIENT[1]) == BACKGROUND):
-        return "the client area not 255 pixels high"
-    for name, (x, y, w, h) in CONTROLS.items():
-        row = black_run(shot, left + x, top + y, w, h)
-        if row is not None:
-            return f"the {name} black at row {row - top} of the client area"
-    return None
+    return screen.undrawn(shot, *client)
 
 
 def await_window(process, where, what):
@@ -202,8 +176,7 @@ def reference_buttons():
                               lambda s: len(buttons(s, bar)) >= 2, timeout=DEADLINE)
         return buttons(shot, bar)
     finally:
-        process.terminate()
-        process.wait(timeout=10)
+        harness.stop(process, "the reference window", must_end=True)
 
 
 def wmctrl(window, *action):
@@ -253,12 +226,7 @@ def check(manager, program):
                 fail(f"after {what} the manager still holds the window large: {state.strip()}")
             print(f"x11_frame: after {what}: back at {where}, every control drawn")
     finally:
-        process.terminate()
-        try:
-            process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+        harness.stop(process)
 
 
 def main():

@@ -7,29 +7,56 @@ machine gets the same time as an idle one.
 """
 import os
 import select
+import shutil
 import subprocess
+import sys
 import time
 
 
-def wait_until(condition, timeout, interval=0.05):
+def wait_until(condition, timeout, interval=0.05, process=None):
     """Calls condition() until it gives something true, at most timeout
-    seconds: what it gave last (false once the deadline has passed)."""
+    seconds: what it gave last (false once the deadline has passed).
+    With a process (what is to bring the condition about), gives up as
+    soon as it has ended, giving None: its poll() then tells the caller
+    why, without waiting out the deadline for what can no longer come."""
     deadline = time.monotonic() + timeout
     while True:
+        if process is not None and process.poll() is not None:
+            return None
         got = condition()
         if got or time.monotonic() > deadline:
             return got
         time.sleep(interval)
 
 
-def stop(process, grace=5):
-    """Asks the process to end, and kills it grace seconds later."""
+def _stacks(pid):
+    if os.environ.get("RAVOLT_HANG_STACKS") and shutil.which("gdb"):
+        trace = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt"],
+                               capture_output=True, text=True)
+        sys.stderr.writelines(line + "\n" for line in trace.stdout.splitlines()
+                              if line.startswith(("Thread", "#")))
+
+
+def stop(process, name=None, grace=5, must_end=False):
+    """Asks the process to end, and kills it grace seconds later, as
+    harness_stop does: said on stderr, with RAVOLT_HANG_STACKS=1 after the
+    threads' stacks: a hang at exit shows in the test's log, where a
+    silent kill would let it pass unseen. With must_end (the program under
+    test, whose hang at exit is a fault), a kill also ends the test."""
     if process.poll() is None:
         process.terminate()
         try:
             process.wait(grace)
         except subprocess.TimeoutExpired:
+            if name is None:
+                args = process.args
+                name = os.path.basename(args if isinstance(args, str) else str(args[0]))
+            print(f"{name} did not end {grace} s after it was asked to; killed", file=sys.stderr)
+            _stacks(process.pid)
             process.kill()
+            process.wait()
+            if must_end:
+                raise SystemExit(f"{name} did not end when asked to")
     process.wait()
 
 

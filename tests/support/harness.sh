@@ -4,13 +4,21 @@
 #   harness_init NAME [DIR]   NAME prefixes what is said on stderr; DIR is
 #                             the run's folder (made, mode 700, and removed
 #                             at exit unless given). Stops what is tracked
-#                             however the script ends.
+#                             however the script ends. The waits and
+#                             harness_window need none (for a script with
+#                             an exit trap of its own): they then speak as
+#                             the script's name.
 #   harness_track PID NAME    stop PID (-PGID: its whole group) at exit,
 #                             the last tracked first
-#   harness_wait_for SECONDS WHAT COMMAND...
+#   harness_fresh_home        HOME, XDG_RUNTIME_DIR and the XDG folders new
+#                             under the run's folder, exported: programs
+#                             start with their default settings
+#   harness_wait_for [--while PID] SECONDS WHAT COMMAND...
 #                             polls COMMAND every 20 ms until it succeeds;
 #                             past the deadline says so (and the tail of
-#                             $HARNESS_LOG) and fails
+#                             $HARNESS_LOG) and fails; with --while, fails
+#                             as soon as PID (what was to bring WHAT) has
+#                             ended, its status in HARNESS_STATUS
 #   harness_start_xvfb [ARG...]  (its screen $HARNESS_SCREEN, else 1024x768x24)
 #                             a private Xvfb on a display it picks itself
 #                             (-displayfd), so runs in parallel never meet;
@@ -18,6 +26,12 @@
 #   harness_stop PID NAME     asks, and kills 5 s later, said on stderr;
 #                             with RAVOLT_HANG_STACKS=1 the threads' stacks
 #                             are printed first (gdb)
+#   harness_window TITLE      prints the id of a mapped X window whose title
+#                             matches TITLE (a regular expression); fails
+#                             where there is none
+#   harness_still_runs PID NAME
+#                             after a run: says on stderr if NAME (a server)
+#                             ended during it, with the tail of $HARNESS_LOG
 #   harness_run_guarded COMMAND...
 #                             runs a client, its status in HARNESS_STATUS,
 #                             with the guard against a Qt Test program that
@@ -25,6 +39,9 @@
 #
 # Waits are deadlines on the clock, not counts of polls: a loaded machine
 # gets the same time as an idle one.
+
+HARNESS_NAME=${HARNESS_NAME:-$(basename "$0")}
+HARNESS_LOG=${HARNESS_LOG:-}
 
 harness_init() {
   HARNESS_NAME=$1
@@ -48,21 +65,54 @@ harness_track() {
   _harness_names+=("$2")
 }
 
+harness_fresh_home() {
+  export HOME=$HARNESS_DIR/home XDG_RUNTIME_DIR=$HARNESS_DIR/run
+  export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+}
+
 # Microseconds on the clock, whatever the locale's decimal separator.
 _harness_now() { echo "${EPOCHREALTIME//[!0-9]/}"; }
 
+_harness_log_tail() { [[ -z $HARNESS_LOG || ! -f $HARNESS_LOG ]] || tail -n 20 "$HARNESS_LOG" >&2; }
+
 harness_wait_for() {
+  local watched=
+  if [[ $1 == --while ]]; then
+    watched=$2
+    shift 2
+  fi
   local seconds=$1 what=$2
   shift 2
   local deadline=$(($(_harness_now) + seconds * 1000000))
   until "$@" >/dev/null 2>&1; do
+    if [[ -n $watched ]] && ! kill -0 "$watched" 2>/dev/null; then
+      HARNESS_STATUS=0
+      wait "$watched" 2>/dev/null || HARNESS_STATUS=$?
+      harness_say "no $what: what was to bring it ended, status $HARNESS_STATUS"
+      _harness_log_tail
+      return 1
+    fi
     if (($(_harness_now) > deadline)); then
       harness_say "no $what after $seconds s"
-      [[ -n $HARNESS_LOG && -f $HARNESS_LOG ]] && tail -n 20 "$HARNESS_LOG" >&2
+      _harness_log_tail
       return 1
     fi
     sleep 0.02
   done
+}
+
+harness_window() {
+  local id
+  id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+  [[ -n $id ]] && echo "$id"
+}
+
+harness_still_runs() {
+  kill -0 "$1" 2>/dev/null && return 0
+  harness_say "$2 ended during the run"
+  _harness_log_tail
 }
 
 _harness_stacks() {

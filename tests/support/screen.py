@@ -29,6 +29,13 @@ POINTER_SIZE = 64
 CURSOR_REACH = 32
 # The tempo box's fill: the caret is drawn inside it.
 TEMPO_BOX = (255, 128, 0)
+# The program's client area: its size, its background, and its controls
+# (left, top, width, height within it), which a black box would hide where
+# they are not drawn.
+CLIENT_SIZE = (267, 255)
+BACKGROUND = (241, 205, 0)
+CONTROLS = {"tempo box": (72, 48, 177, 19), "slider": (72, 80, 177, 32),
+            "Reset box": (16, 96, 49, 13)}
 
 # Each read takes ImageMagick tens of milliseconds; the polls need no more.
 POLL = 0.05
@@ -172,6 +179,38 @@ def when(condition, what, timeout=10, window="root"):
         if time.monotonic() > deadline:
             fail(f"{what(shot) if callable(what) else what} within {timeout} s")
         time.sleep(POLL)
+
+
+def black_run(shot, left, top, width, height, length=8):
+    """The first row of the rectangle with `length` black pixels in a row,
+    or None."""
+    for y in range(top, top + height):
+        run = 0
+        for x in range(left, left + width):
+            run = run + 1 if shot.pixel(x, y) == (0, 0, 0) else 0
+            if run >= length:
+                return y
+    return None
+
+
+def undrawn(shot, left, top):
+    """What is wrong with the program's client area whose top left corner
+    is at (left, top) on the shot, or None: it is 255 pixels high and every
+    control is drawn (a window still being drawn, or one a compositor has
+    not given its buffer back, shows black where a control should be)."""
+    width, height = CLIENT_SIZE
+    if top + height >= shot.height:
+        return f"the window's client area runs off the screen at {(left, top)}"
+    # 20 pixels in from the left edge: inside the corner, which a frame may
+    # round.
+    if (shot.pixel(left + 20, top + height - 1) != BACKGROUND or
+            shot.pixel(left + 20, top + height) == BACKGROUND):
+        return "the client area not 255 pixels high"
+    for name, (x, y, w, h) in CONTROLS.items():
+        row = black_run(shot, left + x, top + y, w, h)
+        if row is not None:
+            return f"the {name} black at row {row - top} of the client area"
+    return None
 
 
 def without_caret(shot):
