@@ -28,6 +28,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import harness  # noqa: E402
 import screen  # noqa: E402
 import x11_frame  # noqa: E402
 from desktop_keys import LARGE_CONFIGURE, Log, chord  # noqa: E402
@@ -84,16 +85,6 @@ def start(program):
     return process, Log(process)
 
 
-def stop(process):
-    if process.poll() is None:
-        process.terminate()
-    try:
-        process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
-
-
 # --- KWin --------------------------------------------------------------------
 
 def drawn(shot, area=KWIN_OUTPUT):
@@ -109,7 +100,6 @@ def reference_window():
     window that may be made large, and its frame's buttons."""
     process = subprocess.Popen([sys.executable, "-c", x11_frame.REFERENCE],
                                env=dict(os.environ, GDK_BACKEND="wayland"))
-    middle = inside = None
     try:
         box = screen.settled("no window of GTK's on KWin's desktop",
                              lambda s: drawn(s) is not None, timeout=DEADLINE)
@@ -139,12 +129,11 @@ def reference_window():
             print(f"compositor_frame: {what} on a resizable window: at {drawn(screen.read())}")
         return buttons
     finally:
-        stop(process)
-        # Gone from the middle of where it was. (KWin 6.7 draws its
-        # pointer, many times its size, on a desktop with no window.)
-        if middle is not None:
-            screen.settled("the resizable window still on KWin's desktop",
-                           lambda s: s.pixel(*middle) != inside, timeout=DEADLINE)
+        harness.stop(process)
+        # Gone, and KWin's desktop empty again (run-under-kwin makes the
+        # pointer transparent).
+        screen.settled(lambda s: f"something left on KWin's desktop at {drawn(s)}",
+                       lambda s: drawn(s) is None, timeout=DEADLINE)
 
 
 KWIN_KEYS = [("Meta+PgUp (maximize)", ("super", "Prior")),
@@ -184,7 +173,7 @@ def check_kwin(program):
             print(f"compositor_frame: after {what} ({asked}): back at {where}, "
                   "every control drawn")
     finally:
-        stop(process)
+        harness.stop(process)
 
 
 # --- sway --------------------------------------------------------------------
@@ -270,7 +259,7 @@ def check_sway(program):
             print(f"compositor_frame: after {what}: {kind} at {where}, at its size, "
                   "every control drawn, sway's title bar above it")
     finally:
-        stop(process)
+        harness.stop(process)
 
 
 def main():
