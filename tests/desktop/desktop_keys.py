@@ -287,8 +287,8 @@ def check(desktop, program):
         if abs(other[0] - client[0]) < CLIENT_WIDTH + 10 and abs(other[1] - client[1]) < 300:
             # The two to opposite corners of the output.
             corner = (title_bar.OUTPUT[0] - CLIENT_WIDTH - 10, title_bar.OUTPUT[1] - 265)
-            if client[0] > title_bar.OUTPUT[0] // 2:
-                corner = (10, 40)
+            if client[0] > title_bar.AREA[0] + title_bar.AREA[2] // 2:
+                corner = (title_bar.AREA[0] + 10, title_bar.AREA[1] + 40)
             drag((other[0] + 40, other[1] - 15), (corner[0] - other[0], corner[1] - other[1]))
 
         def inactive():
