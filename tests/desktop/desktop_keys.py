@@ -7,10 +7,10 @@ control is drawn (no black box where one should be), and its title bar
 looks active; with another window in front it looks inactive, and active
 again once it has the focus back.
 
-Run it under tests/desktop/run-under-weston --x11 or run-under-mutter (see
+Run it under tests/desktop/run-under-weston --x11 or run-under-mutter [--gnome-shell] (see
 title_bar.py for how the screen is read and the input given).
 
-Usage: desktop_keys.py weston|mutter <program>
+Usage: desktop_keys.py weston|mutter|gnome-shell <program>
 """
 import os
 import re
@@ -223,6 +223,8 @@ ACTIONS = {
         ("a double click on the caption", double_click_caption, CLICKS, 2),
     ],
 }
+# GNOME Shell is mutter with GNOME's desktop on it: the same bindings.
+ACTIONS["gnome-shell"] = ACTIONS["mutter"]
 
 
 def bands(screen):
@@ -313,7 +315,7 @@ def check(desktop, program):
 
 def main():
     if len(sys.argv) != 3 or sys.argv[1] not in ACTIONS:
-        fail("usage: desktop_keys.py weston|mutter <program>")
+        fail(f"usage: desktop_keys.py {'|'.join(ACTIONS)} <program>")
     check(sys.argv[1], sys.argv[2])
 
 

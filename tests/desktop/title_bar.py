@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """The title bar of the real program under a compositor that leaves the
-frame to the client (weston, mutter), read from the screen as a user sees
-it: a caption, a minimize and a close button, and no maximize button. The
-buttons are then used: a drag on the bar moves the window, minimize takes
-it off the screen, close ends the program.
+frame to the client (weston, mutter, GNOME Shell), read from the screen as
+a user sees it: a caption, a minimize and a close button, and no maximize
+button. The buttons are then used: a drag on the bar moves the window,
+minimize takes it off the screen, close ends the program.
 
-Run it under tests/desktop/run-under-weston --x11 or run-under-mutter: the
-screen is the compositor's window on Xvfb, read back with ImageMagick's
-import, and the input is real (xdotool, through the compositor's X11 seat).
+Run it under tests/desktop/run-under-weston --x11 or run-under-mutter
+[--gnome-shell]: the screen is the compositor's window on Xvfb (or mutter's
+devkit viewer there), read back with ImageMagick's import, and the input is
+real (xdotool, through the compositor's X11 seat or the viewer).
 
 Usage: title_bar.py <program>
        title_bar.py --installed <build-dir>
