@@ -7,10 +7,10 @@ control is drawn (no black box where one should be), and its title bar
 looks active; with another window in front it looks inactive, and active
 again once it has the focus back.
 
-Run it under tests/desktop/run-under-weston --x11 or run-under-mutter (see
+Run it under tests/desktop/run-under-weston --x11 or run-under-mutter [--gnome-shell] (see
 title_bar.py for how the screen is read and the input given).
 
-Usage: desktop_keys.py weston|mutter <program>
+Usage: desktop_keys.py weston|mutter|gnome-shell <program>
 """
 import os
 import re
@@ -198,6 +198,8 @@ ACTIONS = {
         ("a double click on the caption", double_click_caption, CLICKS, 2),
     ],
 }
+# GNOME Shell is mutter with GNOME's desktop on it: the same bindings.
+ACTIONS["gnome-shell"] = ACTIONS["mutter"]
 
 
 def bands(screen):
@@ -262,8 +264,8 @@ def check(desktop, program):
         if abs(other[0] - client[0]) < CLIENT_WIDTH + 10 and abs(other[1] - client[1]) < 300:
             # The two to opposite corners of the output.
             corner = (title_bar.OUTPUT[0] - CLIENT_WIDTH - 10, title_bar.OUTPUT[1] - 265)
-            if client[0] > title_bar.OUTPUT[0] // 2:
-                corner = (10, 40)
+            if client[0] > title_bar.AREA[0] + title_bar.AREA[2] // 2:
+                corner = (title_bar.AREA[0] + 10, title_bar.AREA[1] + 40)
             drag((other[0] + 40, other[1] - 15), (corner[0] - other[0], corner[1] - other[1]))
 
         def inactive():
@@ -288,7 +290,7 @@ def check(desktop, program):
 
 def main():
     if len(sys.argv) != 3 or sys.argv[1] not in ACTIONS:
-        fail("usage: desktop_keys.py weston|mutter <program>")
+        fail(f"usage: desktop_keys.py {'|'.join(ACTIONS)} <program>")
     check(sys.argv[1], sys.argv[2])
 
 

@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """The title bar of the real program under a compositor that leaves the
-frame to the client (weston, mutter), read from the screen as a user sees
-it: a caption, a minimize and a close button, and no maximize button. The
-buttons are then used: a drag on the bar moves the window, minimize takes
-it off the screen, close ends the program.
+frame to the client (weston, mutter, GNOME Shell), read from the screen as
+a user sees it: a caption, a minimize and a close button, and no maximize
+button. The buttons are then used: a drag on the bar moves the window,
+minimize takes it off the screen, close ends the program.
 
-Run it under tests/desktop/run-under-weston --x11 or run-under-mutter: the
-screen is the compositor's window on Xvfb, read back with ImageMagick's
-import, and the input is real (xdotool, through the compositor's X11 seat).
+Run it under tests/desktop/run-under-weston --x11 or run-under-mutter
+[--gnome-shell]: the screen is the compositor's window on Xvfb (or mutter's
+devkit viewer there), read back with ImageMagick's import, and the input is
+real (xdotool, through the compositor's X11 seat or the viewer).
 
 Usage: title_bar.py <program>
        title_bar.py --installed <build-dir>
@@ -29,9 +30,17 @@ import screen  # noqa: E402
 CLIENT_WIDTH = 267
 # The band at the top of the client area (Shape1), which spans its width.
 HEADER = (255, 255, 0)
-# The compositor's window is 800 by 600 at the top left of the screen.
-OUTPUT = (800, 600)
+# The compositor's output on the screen, as left, top, width and height:
+# its window, 800 by 600 at the top left, or where the runner found it
+# (mutter's devkit viewer shows it below a header bar of its own).
+AREA = tuple(int(v) for v in os.environ.get("RAVOLT_OUTPUT", "0,0,800,600").split(","))
+# The part of the screen searched: from its top left to the output's far corner.
+OUTPUT = (AREA[0] + AREA[2], AREA[1] + AREA[3])
 OFF_OUTPUT = (1000, 700)
+# How far a window dragged by the caption may end from where the pointer
+# took it: mutter's devkit moves it a pixel further down (60, 41 for a drag
+# of 60, 40, each time), though the pointer's moves reach the client exact.
+MOVE_SLACK = 1 if "RAVOLT_OUTPUT" in os.environ else 0
 
 
 def fail(message):
@@ -102,8 +111,8 @@ def shown_window():
 def away_from(client):
     """A point in the compositor's window far from the client area: the
     compositor draws its pointer into its picture."""
-    x = OUTPUT[0] - 10 if client[0] < OUTPUT[0] / 2 else 10
-    y = OUTPUT[1] - 10 if client[1] < OUTPUT[1] / 2 else 10
+    x = OUTPUT[0] - 10 if client[0] < AREA[0] + AREA[2] / 2 else AREA[0] + 10
+    y = OUTPUT[1] - 10 if client[1] < AREA[1] + AREA[3] / 2 else AREA[1] + 10
     return x, y
 
 
@@ -265,10 +274,10 @@ def check(program):
         xdotool(*steps, "mouseup", "1")
         moved = (client[0] + 60, client[1] + 40, client[2] + 60)
         now = where_now(moved)
-        if now != moved:
-            fail(f"the window at {now[:2]}, not moved from {client[:2]} by (60, 40), after a "
-                 "drag on its caption")
-        at = {kind: (x + 60, y + 40) for kind, (x, y) in at.items()}
+        if now is None or any(abs(a - b) > MOVE_SLACK for a, b in zip(now, moved)):
+            fail(f"the window at {now and now[:2]}, not moved from {client[:2]} by (60, 40), "
+                 "after a drag on its caption")
+        at = {kind: (x + now[0] - client[0], y + now[1] - client[1]) for kind, (x, y) in at.items()}
 
         # Minimize takes the window off the screen; the program goes on.
         point_at(at["minimize"])
