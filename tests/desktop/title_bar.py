@@ -237,6 +237,14 @@ def stop(process):
     harness.stop(process, "the program", must_end=True)
 
 
+# Qt 6.8's text input warns when the compositor's leave for the window comes
+# after the window's surface is gone, as it may at close (later Qt is silent
+# there): no fault of the program's, and the one line let through.
+def qt_close_noise(line):
+    return (("zwp_text_input_v3_leave" in line and "Got leave event for surface 0x0" in line)
+            or ("disableSurface" in line and "Try to disable surface 0x0" in line))
+
+
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--installed":
         with tempfile.TemporaryDirectory() as prefix:
@@ -302,7 +310,8 @@ def check(program):
             status = process.wait(timeout=5)
         except subprocess.TimeoutExpired:
             fail("the program still runs 5 s after a click on close")
-        errors = process.stderr.read().strip()
+        errors = "\n".join(line for line in process.stderr.read().splitlines()
+                           if not qt_close_noise(line))
         if status != 0 or errors:
             fail(f"closed, the program exited {status}: {errors}")
     finally:
