@@ -41,6 +41,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The slider's positions the floors have texts for: the rate 1x, one step
+// above it, and one well away from it, which Reset puts back.
+constexpr int kAtOne = ravolt::kSliderRateOne;
+constexpr int kStepAbove = kAtOne + 1;
+constexpr int kAway = kAtOne + 5;
+
 // Runs the posted update requests, which is where widgets repaint.
 void Repaint() { QCoreApplication::processEvents(); }
 
@@ -160,7 +166,7 @@ struct Typist {
 
 // A floor: a bare window with the controls one input path needs, placed,
 // styled and set up as the program's, doing the least any window must for
-// that input. A text box shows the typed key, and with a slider away from 10
+// that input. A text box shows the typed key, and with a slider away from 1x
 // puts it back (Reset); a slider's change updates the rate caption; either
 // puts the result for the tempo and rate in the label, resized to its text;
 // a tip, when there is one, is shown beside the held thumb and follows it.
@@ -225,7 +231,10 @@ struct Floor {
         ready = QTest::qWaitForWindowExposed(&bare.window) && Activate(bare.window) &&
                 (!(has & (TextBox | Tip)) || edit.hasFocus());
     }
-    int valueIndex() const { return slider.value() == 10 ? 0 : slider.value() == 11 ? 1 : 2; }
+    int valueIndex() const
+    {
+        return slider.value() == kAtOne ? 0 : slider.value() == kStepAbove ? 1 : 2;
+    }
     void showResult()
     {
         const bool is12 = (has & TextBox) && edit.text() == QLatin1String("12");
@@ -242,7 +251,7 @@ struct Floor {
         tip.show();
     }
 
-    static constexpr int kValues[3] = {10, 11, 15};
+    static constexpr int kValues[3] = {kAtOne, kStepAbove, kAway};
     const int has;
     QString results[3][2]; // by slider value, then tempo 120 or 12
     QString captions[3];
@@ -281,12 +290,12 @@ void Expect(benchmark::State& state, bool done, const char* what)
 
 bool ShowsTempo(const QLabel* label)
 {
-    return label->text() == ResultFor(10, "120") || label->text() == ResultFor(10, "12");
+    return label->text() == ResultFor(kAtOne, "120") || label->text() == ResultFor(kAtOne, "12");
 }
 
 bool FollowsSlider(const QLabel* caption)
 {
-    return caption->text() == CaptionFor(10) || caption->text() == CaptionFor(11);
+    return caption->text() == CaptionFor(kAtOne) || caption->text() == CaptionFor(kStepAbove);
 }
 
 void BM_KeystrokeToScreen(benchmark::State& state)
@@ -314,7 +323,7 @@ void BM_KeystrokeVsBareLabel(benchmark::State& state)
     Place(bare.label, "Label1");
     bare.window.show();
     const bool ready = program.ready && QTest::qWaitForWindowExposed(&bare.window);
-    const QString texts[2] = {ResultFor(10, "120"), ResultFor(10, "12")};
+    const QString texts[2] = {ResultFor(kAtOne, "120"), ResultFor(kAtOne, "12")};
     bool first = true;
     Typist keys;
     if (ready) {
@@ -365,15 +374,15 @@ BENCHMARK(BM_SliderStepToScreen);
 struct Dragger {
     Dragger(QWidget& window, QSlider& slider) : window(window), slider(slider)
     {
-        for (const int from : {10, 11}) {
+        for (const int from : {kAtOne, kStepAbove}) {
             slider.setValue(from);
             Repaint();
             press();
-            const int step = from == 10 ? 1 : -1;
+            const int step = from == kAtOne ? 1 : -1;
             for (int dx = step; dx * step < 40; dx += step) {
                 move(dx);
                 if (slider.value() != from) {
-                    distance[from - 10] = dx;
+                    distance[from - kAtOne] = dx;
                     break;
                 }
             }
@@ -405,7 +414,8 @@ struct Dragger {
                     Activate(window);
                     press();
                 },
-                [this] { move(distance[slider.value() == 10 ? 0 : 1]); }, [this] { release(); }};
+                [this] { move(distance[slider.value() == kAtOne ? 0 : 1]); },
+                [this] { release(); }};
     }
     bool ready() const { return distance[0] > 0 && distance[1] < 0; }
     QWidget& window;
@@ -447,9 +457,9 @@ void BM_SliderDragToScreen(benchmark::State& state)
 BENCHMARK(BM_SliderDragToScreen);
 
 // A keystroke with Reset checked and the slider away from 1x: the program
-// recomputes at the slider's rate, puts the slider back to 10 and recomputes
+// recomputes at the slider's rate, puts the slider back to 1x and recomputes
 // again. Its floor shows the key, puts its slider back and shows the final
-// texts once. Both sliders go to 15 before each event, untimed.
+// texts once. Both sliders go away from 1x before each event, untimed.
 void BM_KeystrokeResetsSlider(benchmark::State& state)
 {
     Program program(QStringLiteral("12"));
@@ -460,16 +470,16 @@ void BM_KeystrokeResetsSlider(benchmark::State& state)
         Paired(state,
                InWindow(
                    program.form, [&] { programKeys.typeTo(program.form); },
-                   [&] { program.form.Slider1->setValue(15); }),
+                   [&] { program.form.Slider1->setValue(kAway); }),
                InWindow(
                    floor.bare.window, [&] { floorKeys.typeTo(floor.bare.window); },
-                   [&] { floor.slider.setValue(15); }));
+                   [&] { floor.slider.setValue(kAway); }));
     }
     Expect(state, ready, "a window is not ready for typing");
     Expect(state, programKeys.focused && floorKeys.focused, "a key went to an unfocused box");
-    Expect(state, ShowsTempo(program.form.Label1) && program.form.Slider1->value() == 10,
+    Expect(state, ShowsTempo(program.form.Label1) && program.form.Slider1->value() == kAtOne,
            "the program did not reset the slider and show the tempo");
-    Expect(state, ShowsTempo(&floor.bare.label) && floor.slider.value() == 10,
+    Expect(state, ShowsTempo(&floor.bare.label) && floor.slider.value() == kAtOne,
            "the floor did not reset the slider and show the tempo");
 }
 BENCHMARK(BM_KeystrokeResetsSlider);
