@@ -1,5 +1,6 @@
-// Starts the window as the program does, types a tempo into it as a user
-// would, and saves what the screen shows of the window to the given file.
+// Shows the window with the program's style and font (not through the whole
+// start-up, which takes no arguments), types a tempo into it, and saves what
+// the screen shows of the window to the given file.
 #include <QApplication>
 #include <QLineEdit>
 #include <QScreen>
