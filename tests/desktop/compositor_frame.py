@@ -33,12 +33,12 @@ import json
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import harness  # noqa: E402
 import screen  # noqa: E402
 import x11_frame  # noqa: E402
+import desktop_keys  # noqa: E402
 from desktop_keys import LARGE_CONFIGURE, Log, chord  # noqa: E402
 
 DEADLINE = 10
@@ -78,13 +78,7 @@ def await_window(process, log, where, what):
 
 
 def await_message(process, log, mark, pattern, what):
-    deadline = time.monotonic() + DEADLINE
-    while not log.since(mark, pattern):
-        if process.poll() is not None:
-            fail(f"the program ended on {what}, status {process.returncode}: {log.errors()}")
-        if time.monotonic() > deadline:
-            fail(f"no answer of the compositor's to {what} in {DEADLINE} s")
-        time.sleep(0.05)
+    desktop_keys.await_message(process, log, mark, pattern, what, timeout=DEADLINE)
 
 
 def start(program):
@@ -411,16 +405,15 @@ def check_sway(program):
             # Out of full screen and where it was put (tiled or floating),
             # as sway holds it; then drawn there. A floating window is back
             # where it first was.
-            deadline = time.monotonic() + DEADLINE
-            while True:
-                node = sway_node(pid)
-                places, title = sway_places(node)
-                if node["fullscreen_mode"] == 0 and node["type"] == kind:
-                    break
-                if time.monotonic() > deadline:
-                    fail(f"after {what} sway holds the window as {node['type']}, full screen "
-                         f"mode {node['fullscreen_mode']}, not as {kind}")
-                time.sleep(0.05)
+            node = {}
+
+            def held():
+                node.update(sway_node(pid))
+                return node["fullscreen_mode"] == 0 and node["type"] == kind
+            if not harness.wait_until(held, DEADLINE):
+                fail(f"after {what} sway holds the window as {node['type']}, full screen "
+                     f"mode {node['fullscreen_mode']}, not as {kind}")
+            places, title = sway_places(node)
             if kind == "floating_con" and start_place not in places:
                 fail(f"after {what} sway floats the window at {places}, not at {start_place}")
             where = await_window(process, log, places, what)
@@ -437,14 +430,14 @@ def sway_settled(process, log, what):
     """Where the window is, once sway's tree holds what sway has decided and
     the window is drawn whole at one of the places that gives: its client
     area and its title bar's area."""
-    deadline = time.monotonic() + DEADLINE
-    while True:
+    def settled():
         places, title = sway_places(sway_node(process.pid))
         where = await_window(process, log, places, what)
-        if sway_places(sway_node(process.pid)) == (places, title):
-            return where, title
-        if time.monotonic() > deadline:
-            fail(f"sway's tree did not settle after {what}")
+        return (where, title) if sway_places(sway_node(process.pid)) == (places, title) else None
+    got = harness.wait_until(settled, DEADLINE)
+    if not got:
+        fail(f"sway's tree did not settle after {what}")
+    return got
 
 
 def check_sway_activation(process, log):

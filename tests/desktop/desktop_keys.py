@@ -17,12 +17,12 @@ import re
 import subprocess
 import sys
 import threading
-import time
 
 import title_bar
 from title_bar import CLIENT_WIDTH, Screen, client_area, enter_at, xdotool
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import harness  # noqa: E402
 from screen import TEMPO_BOX, undrawn, when  # noqa: E402
 
 DEADLINE = 5  # for the compositor's answer and the window's next picture
@@ -115,16 +115,18 @@ LARGE_CONFIGURE = r"xdg_toplevel[@#]\d+\.configure\(([4-9]\d\d|\d{4,}), \d+,"
 CLICKS = r"wl_pointer[@#]\d+\.button\(\d+, \d+, 272, 1\)"
 
 
-def await_message(process, log, mark, pattern, what, count=1):
-    deadline = time.monotonic() + DEADLINE
-    while sum(bool(re.search(pattern, line)) for line in log.lines[mark:]) < count:
-        if process.poll() is not None:
-            fail(f"the program ended on {what}, status {process.returncode}: {log.errors()}")
-        if time.monotonic() > deadline:
-            seen = "".join(line for line in log.lines[mark:] if "pointer" in line)[-3000:]
-            fail(f"no answer of the compositor's seen {DEADLINE} s after {what}; "
-                 f"of the pointer, the program was told:\n{seen}")
-        time.sleep(0.05)
+def await_message(process, log, mark, pattern, what, count=1, timeout=DEADLINE):
+    """Waits until the program has been told `pattern` `count` times since
+    `mark`, failing at once if it has ended."""
+    def told():
+        return sum(bool(re.search(pattern, line)) for line in log.lines[mark:]) >= count
+    got = harness.wait_until(told, timeout, process=process)
+    if got is None:
+        fail(f"the program ended on {what}, status {process.returncode}: {log.errors()}")
+    if not got:
+        seen = "".join(line for line in log.lines[mark:] if "pointer" in line)[-3000:]
+        fail(f"no answer of the compositor's seen {timeout} s after {what}; "
+             f"of the pointer, the program was told:\n{seen}")
 
 
 def await_window(process, log, what):
